@@ -1,0 +1,13 @@
+# rtl_add_test(NAME SOURCES... [LIBS lib...])
+# One GoogleTest executable, registered with CTest as one test, built with the project's warnings
+# as errors. Cross builds run it through CMAKE_CROSSCOMPILING_EMULATOR automatically.
+function(rtl_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE rtl GTest::gtest GTest::gtest_main ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${RTL_WARNINGS} -Werror)
+  target_compile_definitions(${name} PRIVATE
+    RTL_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests")
+  add_test(NAME ${name} COMMAND ${name})
+endfunction()

@@ -1,0 +1,108 @@
+// The 80-bit extended floating-point type, in software.
+//
+// Format: sign (1 bit), biased exponent (15 bits, bias 16383), significand (64 bits with an
+// explicit integer bit). Every operation rounds to nearest with ties to even at 64 bits, using
+// integer arithmetic only, so that results are the same bits on every CPU whatever the state of
+// its floating-point unit.
+//
+// Faults follow the exception model of an x87 unit loaded with control word 0x1332: invalid
+// operation, division by zero and overflow are unmasked and raise EInvalidOp, EZeroDivide and
+// EOverflow (errors.h) from the operation that met them; denormal operands, underflow and inexact
+// results only set their status flags and deliver the default result. Tests may mask every fault
+// (SetFloatMask(kFloatAllFaults)) to compare default results with a reference.
+//
+// Operands that are not canonical encodings (an unnormal, a pseudo-NaN or a pseudo-infinity, all
+// with a clear integer bit and a nonzero exponent) are invalid operands; a pseudo-denormal
+// (exponent 0 with the integer bit set) is read as the value it encodes.
+#pragma once
+
+#include <cstdint>
+
+namespace rtl {
+
+class Extended {
+ public:
+  // +0.
+  constexpr Extended() = default;
+
+  // The value with these fields: sign_exp holds the sign in bit 15 and the biased exponent below
+  // it; sig is the whole 64-bit significand, integer bit included.
+  // Example: FromBits(0x3FFF, 0x8000000000000000) is 1.0.
+  static constexpr Extended FromBits(uint16_t sign_exp, uint64_t sig) {
+    Extended z;
+    z.sign_exp_ = sign_exp;
+    z.sig_ = sig;
+    return z;
+  }
+
+  // The exact value of a double, subnormals included (a signaling NaN raises invalid and becomes
+  // quiet, as loading it into an x87 register does).
+  static Extended FromDouble(double value);
+  // The exact value of a 64-bit integer.
+  static Extended FromInt(int64_t value);
+
+  constexpr uint16_t sign_exp() const { return sign_exp_; }
+  constexpr uint64_t sig() const { return sig_; }
+  constexpr bool sign() const { return (sign_exp_ >> 15) != 0; }
+  constexpr int exp() const { return sign_exp_ & 0x7FFF; }
+
+  friend constexpr bool SameBits(Extended a, Extended b) {
+    return a.sign_exp_ == b.sign_exp_ && a.sig_ == b.sig_;
+  }
+
+ private:
+  uint64_t sig_ = 0;
+  uint16_t sign_exp_ = 0;
+};
+
+// Arithmetic, each rounded once to nearest-even at 64 bits. Division of a nonzero finite value by
+// zero raises zero-divide; 0/0, inf-inf, 0*inf and the like raise invalid; a result beyond the
+// extended range raises overflow.
+Extended operator+(Extended a, Extended b);
+Extended operator-(Extended a, Extended b);
+Extended operator*(Extended a, Extended b);
+Extended operator/(Extended a, Extended b);
+// Sign change, exact; never faults, NaNs included.
+Extended operator-(Extended a);
+
+// Comparisons of values (+0 == -0). == and != are quiet: only a signaling NaN operand raises
+// invalid. <, <=, > and >= raise invalid for any NaN operand; when masked, they are then false.
+bool operator==(Extended a, Extended b);
+bool operator!=(Extended a, Extended b);
+bool operator<(Extended a, Extended b);
+bool operator<=(Extended a, Extended b);
+bool operator>(Extended a, Extended b);
+bool operator>=(Extended a, Extended b);
+
+// The value rounded to the nearest double, ties to even, as storing it into a double variable
+// does: a result below the normal range becomes a subnormal or zero silently; a finite value that
+// rounds beyond the largest double raises overflow (masked: an infinity). NaNs stay NaN (a
+// signaling one raises invalid); infinities stay infinite.
+double ToDouble(Extended a);
+
+// The cosine, within one unit in the last place of the 64-bit significand, for every finite
+// argument below 2^63 in magnitude. Infinities and arguments from 2^63 up raise invalid (masked:
+// the default NaN); a NaN gives a quiet NaN.
+Extended Cos(Extended a);
+
+// Status flags and fault masks, with the bit positions of the x87 status and control words.
+enum FloatFlag : unsigned {
+  kFloatInvalid = 0x01,
+  kFloatDenormal = 0x02,  // an operand was denormal
+  kFloatZeroDivide = 0x04,
+  kFloatOverflow = 0x08,
+  kFloatUnderflow = 0x10,  // a tiny result was inexact
+  kFloatInexact = 0x20,
+};
+inline constexpr unsigned kFloatAllFaults = 0x3F;
+// The mask the run-time loads at start: only denormal, underflow and inexact are masked.
+inline constexpr unsigned kFloatDefaultMask = kFloatDenormal | kFloatUnderflow | kFloatInexact;
+
+// Sticky status flags: every operation ORs in what it met; only ClearFloatStatus clears them.
+unsigned GetFloatStatus();
+void ClearFloatStatus();
+// The masked faults (a set bit masks that fault). Faults met while masked never raise later.
+unsigned GetFloatMask();
+void SetFloatMask(unsigned mask);
+
+}  // namespace rtl

@@ -1,0 +1,60 @@
+// The only seam between the run-time layer and the operating system.
+//
+// Every system call of the layer goes through the table returned by SystemOs(): os_posix.cpp and
+// os_win32.cpp each implement it for one platform, and nothing else in the layer includes an OS
+// header. Tests swap the table for a fake (see stream.h) to reach every fault path.
+//
+// Error codes are the system's own: errno on POSIX (32 for a write to a closed pipe, 28 for a
+// full device), GetLastError() on Windows. 0 means success.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace rtl::os {
+
+using Handle = intptr_t;
+inline constexpr Handle kNoHandle = -1;
+
+enum class StdStream { kInput, kOutput, kError };
+
+enum class HandleKind {
+  kUnknown,     // open, but of no kind the console streams know
+  kCharDevice,  // a console or terminal (also /dev/null and the like)
+  kDisk,        // a regular file, a directory, a block device
+  kPipe,        // a pipe or socket
+};
+
+struct ReadResult {
+  std::size_t count;  // bytes delivered; 0 with error 0 is the end of input
+  int error;          // the system's code, or 0
+};
+
+struct Os {
+  // The standard handle, or kNoHandle when it is not open.
+  Handle (*std_handle)(StdStream which);
+  HandleKind (*handle_kind)(Handle handle);
+  // One read of up to `capacity` bytes; retries interrupted calls. A broken pipe is end of input.
+  ReadResult (*read)(Handle handle, uint8_t* buffer, std::size_t capacity);
+  // Writes all `length` bytes, completing short writes and retrying interrupted calls; returns 0
+  // or the error code of the call that failed.
+  int (*write)(Handle handle, const uint8_t* bytes, std::size_t length);
+  // The program file's full name into `out` (NUL-terminated, cut to fit); returns its length.
+  std::size_t (*module_file_name)(char* out, std::size_t capacity);
+  // What the report's offsets are relative to: the load bias of the program's image (its load
+  // address for a position-independent executable), or the image base on Windows.
+  uintptr_t (*module_base)();
+  // Recodes the error report in place from the system's ANSI code page to its OEM one.
+  void (*ansi_to_oem)(char* text, std::size_t length);
+  // Ends the process with this code; held output must already be written.
+  [[noreturn]] void (*exit_process)(int code);
+};
+
+// The process's set-up before the main block: what the platform needs so that failures reach the
+// I/O check as codes (a write to a closed pipe must not kill the process).
+void InitProcess();
+
+// The table of the real system.
+const Os& SystemOs();
+
+}  // namespace rtl::os

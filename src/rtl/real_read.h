@@ -1,0 +1,47 @@
+// Text → real: the run-time's reading of a number token.
+//
+// The stream (stream.h) cuts the token out of the input: the run of bytes above 32 after any
+// bytes from 0 to 32, at most kMaxTokenLength of them. This unit checks the token against the
+// grammar (ParseNumberToken) and turns a valid one into the double it stands for
+// (DecimalToDouble): the digits as one integer, rounded once to extended when they need more than
+// 64 bits; that integer times 10^(exponent - fraction digits), exactly, rounded once to extended;
+// that rounded to the nearest double.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace rtl {
+
+inline constexpr std::size_t kMaxTokenLength = 64;
+
+// Why a token is no number. One value per rule of the grammar
+//   [sign] digits* ["." digits*] [("E" | "e") [sign] digits+]
+enum class TokenError {
+  kNone,
+  kBadByte,        // a byte that no rule allows here (a comma, a letter, a second point, ...)
+  kLoneSign,       // the whole token is "+" or "-"
+  kEmptyExponent,  // "E" or "e", with or without its sign, and no digit after it
+};
+
+// A token as the grammar reads it: value = (-1 if negative) digits × 10^exp10, where `digits`
+// are the token's decimal digits (integer and fraction parts together, leading zeros dropped).
+struct NumberToken {
+  bool negative = false;
+  uint8_t digit_count = 0;            // 0 for a zero value ("0", ".", "e5", "-000")
+  uint8_t digits[kMaxTokenLength]{};  // values 0..9, most significant first
+  int32_t exp10 = 0;                  // exponent minus fraction digits, clamped to ±kExp10Clamp
+};
+
+// Exponents are clamped here while they are read: far beyond any double in both directions, so a
+// clamped value still rounds to zero or overflows exactly as the true one would.
+inline constexpr int32_t kExp10Clamp = 100000;
+
+// Checks the `length` bytes at `text` (1 to kMaxTokenLength of them) and fills `token`.
+TokenError ParseNumberToken(const uint8_t* text, std::size_t length, NumberToken* token);
+
+// The double a valid token stands for. Raises flags (extended_internal.h) only: overflow, when it
+// lies beyond the range of a double; underflow and inexact. The caller checks faults.
+double DecimalToDouble(const NumberToken& token);
+
+}  // namespace rtl
