@@ -15,7 +15,8 @@
 
 namespace rtl::ext {
 
-using uint128 = unsigned __int128;
+// __extension__ keeps -Wpedantic quiet about the compiler's 128-bit integer.
+__extension__ typedef unsigned __int128 uint128;
 
 inline constexpr int kExpBias = 16383;
 inline constexpr int kExpMax = 0x7FFF;  // infinities and NaNs

@@ -1,0 +1,83 @@
+#include "rtl/error_report.h"
+
+#include "rtl/stream.h"
+
+namespace rtl {
+
+namespace {
+
+// Appends to a fixed buffer, cutting what does not fit.
+struct ReportBuffer {
+  char* out;
+  std::size_t capacity;
+  std::size_t length = 0;
+
+  void Append(const char* text) noexcept {
+    while (*text != '\0' && length < capacity)
+      out[length++] = *text++;
+  }
+  void AppendHex(uintptr_t value, int min_digits) noexcept {
+    char digits[2 * sizeof value];
+    int count = 0;
+    do {
+      digits[count++] = "0123456789ABCDEF"[value & 0xF];
+      value >>= 4;
+    } while (value != 0);
+    while (count < min_digits)
+      digits[count++] = '0';
+    while (count > 0 && length < capacity)
+      out[length++] = digits[--count];
+  }
+};
+
+const char* BaseName(const char* path) noexcept {
+  const char* name = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (*p == '/' || *p == '\\') name = p + 1;
+  }
+  return name;
+}
+
+}  // namespace
+
+std::size_t FormatErrorReport(const Exception& e, const char* module_path, uintptr_t module_base,
+                              char* out, std::size_t capacity) noexcept {
+  ReportBuffer report{out, capacity};
+  const uintptr_t site = reinterpret_cast<uintptr_t>(e.site());
+  report.Append("Exception ");
+  report.Append(e.ClassName());
+  report.Append(" in module ");
+  report.Append(BaseName(module_path));
+  report.Append(" at ");
+  report.AppendHex(site == 0 ? 0 : site - module_base, 8);
+  report.Append(".\r\n");
+  const char* message = e.Message();
+  report.Append(message);
+  std::size_t message_length = 0;
+  while (message[message_length] != '\0')
+    ++message_length;
+  if (message_length > 0 && message[message_length - 1] != '.') report.Append(".");
+  report.Append("\r\n");
+  return report.length;
+}
+
+void ReportErrorAndExit(const Exception& e) noexcept {
+  // The program's own output comes before the report. If it cannot be written, it is dropped:
+  // the report of the first failure is what matters.
+  Output().Flush();
+  const os::Os& os = CurrentOs();
+  char module_path[512];
+  os.module_file_name(module_path, sizeof module_path);
+  char text[1024];
+  const std::size_t length = FormatErrorReport(e, module_path, os.module_base(), text, sizeof text);
+  os.ansi_to_oem(text, length);
+  const os::Handle error = os.std_handle(os::StdStream::kError);
+  if (error != os::kNoHandle) {
+    os.write(error, reinterpret_cast<const uint8_t*>(text), length);
+    static constexpr uint8_t kLineEnd[2] = {'\r', '\n'};
+    os.write(error, kLineEnd, 2);
+  }
+  os.exit_process(1);
+}
+
+}  // namespace rtl

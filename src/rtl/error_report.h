@@ -1,0 +1,26 @@
+// The report of an exception that reached the top of the program.
+#pragma once
+
+#include <cstddef>
+
+#include "rtl/errors.h"
+#include "rtl/os.h"
+
+namespace rtl {
+
+// Formats the report of `e` into `out` (capacity bytes; the text is cut to fit): the line
+//   "Exception <class> in module <module> at <offset>." CR LF
+// where <module> is `module_path` without its directory and <offset> is the failing site minus
+// `module_base` in at least 8 upper-case hexadecimal digits (0 when the site is unknown), then
+//   "<message><dot>" CR LF
+// where <dot> is "." when the message is not empty and does not already end in ".".
+// Returns the length. Allocates nothing and throws nothing.
+std::size_t FormatErrorReport(const Exception& e, const char* module_path, uintptr_t module_base,
+                              char* out, std::size_t capacity) noexcept;
+
+// Ends the program for `e`: writes out held standard output (dropping it if that fails), writes
+// the report to standard error in one write, recoded to the OEM code page, then a second write of
+// CR LF, and exits with code 1.
+[[noreturn]] void ReportErrorAndExit(const Exception& e) noexcept;
+
+}  // namespace rtl

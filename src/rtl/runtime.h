@@ -1,0 +1,14 @@
+// Program start and end.
+#pragma once
+
+namespace rtl {
+
+// Runs a program's main block between the run-time's start and end, and ends the process:
+// - start: the process set-up of the OS seam, fresh standard streams on the system's seam, the
+//   floating-point fault masks of the run-time (invalid, zero-divide and overflow unmasked);
+// - a normal end: held output is written out and the exit code is 0; if that write-out fails,
+//   the failure is reported like any other and the exit code is 1;
+// - an exception that reaches the top: the error report (error_report.h), exit code 1.
+[[noreturn]] void RunProgram(void (*main_block)());
+
+}  // namespace rtl

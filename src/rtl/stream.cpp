@@ -1,0 +1,254 @@
+#include "rtl/stream.h"
+
+#include <cstring>
+#include <new>
+
+#include "rtl/call_site.h"
+#include "rtl/errors.h"
+#include "rtl/extended_internal.h"
+#include "rtl/real_read.h"
+#include "rtl/real_text.h"
+
+namespace rtl {
+
+namespace {
+
+// The first failure since the last check; later failures do not overwrite it.
+int g_in_out_result = 0;
+
+void SetInOutResult(int code) noexcept {
+  if (g_in_out_result == 0) g_in_out_result = code;
+}
+
+constexpr uint8_t kEndOfFileByte = 26;  // Ctrl+Z: the end of input wherever it stands
+
+}  // namespace
+
+int InOutResult() {
+  return g_in_out_result;
+}
+
+void CheckInOut(const void* site) {
+  const int code = g_in_out_result;
+  if (code == 0) return;
+  g_in_out_result = 0;
+  throw EInOutError(code, site);
+}
+
+// ---- Output ------------------------------------------------------------------------------------
+
+bool TextOut::Open() noexcept {
+  if (open_) return true;
+  handle_ = os_->std_handle(which_);
+  if (handle_ == os::kNoHandle) {
+    SetInOutResult(kInOutOutputNotOpen);
+    return false;
+  }
+  kind_ = os_->handle_kind(handle_);
+  if (kind_ == os::HandleKind::kUnknown) {
+    SetInOutResult(kInOutOutputNotOpen);
+    return false;
+  }
+  open_ = true;
+  return true;
+}
+
+void TextOut::WriteBuffer() noexcept {
+  const std::size_t length = used_;
+  used_ = 0;  // held bytes are gone whether or not the write succeeds
+  if (length == 0) return;
+  const int error = os_->write(handle_, buffer_, length);
+  if (error != 0) SetInOutResult(error);
+}
+
+void TextOut::Put(const uint8_t* bytes, std::size_t length) noexcept {
+  if (g_in_out_result != 0 || !Open()) return;
+  while (length > 0) {
+    std::size_t room = kStreamBufferSize - used_;
+    std::size_t part = length < room ? length : room;
+    std::memcpy(buffer_ + used_, bytes, part);
+    used_ += part;
+    bytes += part;
+    length -= part;
+    if (used_ == kStreamBufferSize) {
+      WriteBuffer();
+      if (g_in_out_result != 0) return;
+    }
+  }
+}
+
+void TextOut::PutLineEnd() noexcept {
+  static constexpr uint8_t kLineEnd[2] = {'\r', '\n'};
+  Put(kLineEnd, 2);
+}
+
+void TextOut::PutReal(double value, int width, int decimals) noexcept {
+  char text[kRealTextCapacity];
+  const std::size_t length = FormatReal(value, decimals, text);
+  static constexpr uint8_t kSpaces[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                          ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  for (std::size_t pad = width > 0 && static_cast<std::size_t>(width) > length
+                             ? static_cast<std::size_t>(width) - length
+                             : 0;
+       pad > 0;) {
+    const std::size_t part = pad < sizeof kSpaces ? pad : sizeof kSpaces;
+    Put(kSpaces, part);
+    pad -= part;
+  }
+  Put(reinterpret_cast<const uint8_t*>(text), length);
+}
+
+void TextOut::EndStatement() noexcept {
+  if (g_in_out_result == 0 && open_ && kind_ == os::HandleKind::kCharDevice) WriteBuffer();
+}
+
+void TextOut::Flush() noexcept {
+  if (open_) WriteBuffer();
+}
+
+// ---- Input -------------------------------------------------------------------------------------
+
+int TextIn::Peek() noexcept {
+  if (pos_ < end_) return buffer_[pos_] == kEndOfFileByte ? (at_end_ = true, -1) : buffer_[pos_];
+  if (at_end_) return -1;
+  if (!open_) {
+    handle_ = os_->std_handle(which_);
+    if (handle_ == os::kNoHandle) {
+      SetInOutResult(kInOutInputNotOpen);
+      return -1;
+    }
+    open_ = true;
+  }
+  const os::ReadResult result = os_->read(handle_, buffer_, kStreamBufferSize);
+  pos_ = 0;
+  end_ = result.count;
+  if (result.error != 0) {
+    // A failed read ends the input too, so that nothing after it waits.
+    SetInOutResult(result.error);
+    at_end_ = true;
+    end_ = 0;
+    return -1;
+  }
+  if (end_ == 0) {
+    at_end_ = true;
+    return -1;
+  }
+  return buffer_[0] == kEndOfFileByte ? (at_end_ = true, -1) : buffer_[0];
+}
+
+void TextIn::ReadReal(double* value) noexcept {
+  if (g_in_out_result != 0) return;
+  int byte = Peek();
+  while (byte >= 0 && byte <= ' ') {
+    Skip();
+    byte = Peek();
+  }
+  if (byte < 0) {
+    if (g_in_out_result == 0) *value = 0.0;
+    return;
+  }
+  uint8_t token[kMaxTokenLength];
+  std::size_t length = 0;
+  // Stop after the 64th byte without looking further, so a long run is cut there and its rest
+  // stays unread; otherwise stop before the first byte from 0 to 32 or at the end of input.
+  while (true) {
+    token[length++] = static_cast<uint8_t>(byte);
+    Skip();
+    if (length == kMaxTokenLength) break;
+    byte = Peek();
+    if (byte <= ' ') break;
+  }
+  if (g_in_out_result != 0) return;
+  NumberToken parsed;
+  if (ParseNumberToken(token, length, &parsed) != TokenError::kNone) {
+    SetInOutResult(kInOutInvalidNumber);
+    return;
+  }
+  *value = DecimalToDouble(parsed);
+}
+
+void TextIn::ReadLine() noexcept {
+  if (g_in_out_result != 0) return;
+  for (int byte = Peek(); byte >= 0; byte = Peek()) {
+    // Whole windows are scanned at once: a line of megabytes costs one pass over its bytes.
+    const uint8_t* start = buffer_ + pos_;
+    const std::size_t window = end_ - pos_;
+    const void* stop = std::memchr(start, '\n', window);
+    const void* eof = std::memchr(start, kEndOfFileByte, window);
+    if (eof != nullptr && (stop == nullptr || eof < stop)) {
+      pos_ += static_cast<std::size_t>(static_cast<const uint8_t*>(eof) - start);
+      at_end_ = true;
+      return;
+    }
+    if (stop != nullptr) {
+      pos_ += static_cast<std::size_t>(static_cast<const uint8_t*>(stop) - start) + 1;
+      return;
+    }
+    pos_ = end_;
+  }
+}
+
+// ---- The standard streams ----------------------------------------------------------------------
+
+namespace {
+
+const os::Os* g_os = nullptr;
+alignas(TextOut) unsigned char g_output_storage[sizeof(TextOut)];
+alignas(TextIn) unsigned char g_input_storage[sizeof(TextIn)];
+TextOut* g_output = nullptr;
+TextIn* g_input = nullptr;
+
+}  // namespace
+
+void ResetStandardStreams(const os::Os& os) {
+  g_os = &os;
+  g_output = new (g_output_storage) TextOut(os, os::StdStream::kOutput);
+  g_input = new (g_input_storage) TextIn(os, os::StdStream::kInput);
+  g_in_out_result = 0;
+}
+
+const os::Os& CurrentOs() {
+  if (g_os == nullptr) ResetStandardStreams(os::SystemOs());
+  return *g_os;
+}
+
+TextOut& Output() {
+  if (g_output == nullptr) ResetStandardStreams(os::SystemOs());
+  return *g_output;
+}
+
+TextIn& Input() {
+  if (g_input == nullptr) ResetStandardStreams(os::SystemOs());
+  return *g_input;
+}
+
+// ---- Statements --------------------------------------------------------------------------------
+
+namespace detail {
+
+RTL_NOINLINE void EndWrite(TextOut& out) {
+  out.EndStatement();
+  CheckInOut(RTL_CALL_SITE());
+}
+
+RTL_NOINLINE void EndWriteln(TextOut& out) {
+  out.PutLineEnd();
+  out.EndStatement();
+  CheckInOut(RTL_CALL_SITE());
+}
+
+}  // namespace detail
+
+RTL_NOINLINE void Read(double& value) {
+  const void* site = RTL_CALL_SITE();
+  Input().ReadReal(&value);
+  ext::CheckFaults(site);
+  CheckInOut(site);
+}
+
+RTL_NOINLINE void Readln() {
+  Input().ReadLine();
+  CheckInOut(RTL_CALL_SITE());
+}
+
+}  // namespace rtl

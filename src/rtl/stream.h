@@ -1,0 +1,152 @@
+// The console streams: buffered standard input and output, the statements the programs use on
+// them, and the I/O result that is checked after every statement.
+//
+// A stream is a small struct: a 128-byte buffer and its window, the handle with its kind, a
+// sticky end of input and a pointer to the OS seam through which it makes every system call.
+// Operations never throw; a failure sets the I/O result, and the operations after it in the same
+// statement do nothing. Each statement ends with the check of the I/O result, which takes the code
+// (resetting it to 0) and throws EInOutError carrying it.
+//
+// Output goes to the system in 128-byte blocks whenever the buffer fills; at the end of every
+// output statement it is also written out if standard output is a character device (a console).
+// A file or pipe therefore gets 128-byte blocks and the rest when the program ends. Reading never
+// writes out pending output. Line ends are CR LF.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "rtl/os.h"
+#include "rtl/text.h"
+
+namespace rtl {
+
+inline constexpr std::size_t kStreamBufferSize = 128;
+
+// I/O result codes of the streams themselves (the system's own codes are passed through).
+inline constexpr int kInOutInvalidNumber = 106;  // a number read from text that is no number
+inline constexpr int kInOutInputNotOpen = 104;   // standard input cannot be opened
+inline constexpr int kInOutOutputNotOpen =
+    105;  // standard output cannot be opened or is of no known kind
+
+// The I/O result of the operations since the last check: 0, or the first failure's code.
+int InOutResult();
+// Takes the I/O result and resets it to 0; throws EInOutError(code, site) when it was nonzero.
+void CheckInOut(const void* site);
+
+class TextOut {
+ public:
+  TextOut(const os::Os& os, os::StdStream which) noexcept : os_(&os), which_(which) {}
+
+  void Put(const uint8_t* bytes, std::size_t length) noexcept;
+  void Put(const Text& text) noexcept { Put(text.bytes(), text.length()); }
+  void PutLineEnd() noexcept;
+  // `value` in the real-number format (real_text.h), padded on the left with spaces to `width`.
+  void PutReal(double value, int width, int decimals) noexcept;
+
+  // The end of an output statement: writes the buffer out when the stream is a console.
+  void EndStatement() noexcept;
+  // Writes out every held byte. On a failed write the held bytes are dropped.
+  void Flush() noexcept;
+
+  std::size_t held() const noexcept { return used_; }
+
+ private:
+  bool Open() noexcept;
+  void WriteBuffer() noexcept;
+
+  const os::Os* os_;
+  os::StdStream which_;
+  bool open_ = false;
+  os::Handle handle_ = os::kNoHandle;
+  os::HandleKind kind_ = os::HandleKind::kUnknown;
+  std::size_t used_ = 0;
+  uint8_t buffer_[kStreamBufferSize];
+};
+
+class TextIn {
+ public:
+  TextIn(const os::Os& os, os::StdStream which) noexcept : os_(&os), which_(which) {}
+
+  // Reads one number token: skips every byte from 0 to 32, across lines, then takes the run of
+  // bytes above 32 (at most 64; the byte after it stays unread). At end of input before any token
+  // *value is 0. A token that is no number sets the I/O result 106; one beyond the range of a
+  // double raises the overflow fault (pending until the caller checks faults).
+  void ReadReal(double* value) noexcept;
+  // Consumes every byte through the next LF (CR LF is one line end; a lone CR is an ordinary
+  // byte). At end of input returns at once.
+  void ReadLine() noexcept;
+
+  bool at_end() const noexcept { return at_end_; }
+
+ private:
+  // The next byte, or -1 at end of input (or after a failed read). Reads when the window is empty.
+  int Peek() noexcept;
+  void Skip() noexcept { ++pos_; }
+
+  const os::Os* os_;
+  os::StdStream which_;
+  bool open_ = false;
+  bool at_end_ = false;
+  os::Handle handle_ = os::kNoHandle;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  uint8_t buffer_[kStreamBufferSize];
+};
+
+// The standard streams, opened on their first use.
+TextOut& Output();
+TextIn& Input();
+// Puts fresh standard streams on this seam (held output is dropped). The run-time calls it at
+// start with the system's seam; tests call it with a fake.
+void ResetStandardStreams(const os::Os& os);
+// The seam the standard streams and the error report use.
+const os::Os& CurrentOs();
+
+// ---- Statements ------------------------------------------------------------------------------
+// Each call below is one statement on a standard stream, ending with its I/O check.
+
+// A real written with a field width and a count of decimals.
+struct RealField {
+  double value;
+  int width;
+  int decimals;
+};
+inline RealField Field(double value, int width, int decimals) {
+  return {value, width, decimals};
+}
+
+namespace detail {
+inline void PutItem(TextOut& out, const Text& text) noexcept {
+  out.Put(text);
+}
+inline void PutItem(TextOut& out, const RealField& real) noexcept {
+  out.PutReal(real.value, real.width, real.decimals);
+}
+// Ends a write statement; not inlined, so that its return address is the statement's own.
+void EndWrite(TextOut& out);
+void EndWriteln(TextOut& out);
+}  // namespace detail
+
+// Writes the items (texts and real fields) to standard output.
+template <class... Items>
+[[gnu::always_inline]] inline void Write(const Items&... items) {
+  TextOut& out = Output();
+  (detail::PutItem(out, items), ...);
+  detail::EndWrite(out);
+}
+
+// Writes the items and a line end.
+template <class... Items>
+[[gnu::always_inline]] inline void Writeln(const Items&... items) {
+  TextOut& out = Output();
+  (detail::PutItem(out, items), ...);
+  detail::EndWriteln(out);
+}
+
+// Reads one real number from standard input into `value` (then checks faults and I/O).
+void Read(double& value);
+// Reads one line from standard input and throws it away.
+void Readln();
+
+}  // namespace rtl
