@@ -61,7 +61,7 @@ std::size_t FormatErrorReport(const Exception& e, const char* module_path, uintp
   return report.length;
 }
 
-void ReportErrorAndExit(const Exception& e) noexcept {
+void ReportErrorAndExit(const Exception& e) {
   // The program's own output comes before the report. If it cannot be written, it is dropped:
   // the report of the first failure is what matters.
   Output().Flush();

@@ -29,9 +29,9 @@ class EUnknown final : public Exception {
 
 }  // namespace
 
-void RunProgram(void (*main_block)()) {
+void RunProgram(void (*main_block)(), const os::Os& os) {
   os::InitProcess();
-  ResetStandardStreams(os::SystemOs());
+  ResetStandardStreams(os);
   SetFloatMask(kFloatDefaultMask);
   ClearFloatStatus();
   try {

@@ -1,0 +1,143 @@
+// The error report's text, and the run-time's start and end on a fake seam.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_os.h"
+#include "rtl/error_report.h"
+#include "rtl/errors.h"
+#include "rtl/runtime.h"
+#include "rtl/stream.h"
+
+namespace {
+
+using rtl_test::ExitCalled;
+using rtl_test::FakeOs;
+using rtl_test::FakeSystem;
+
+std::string Format(const rtl::Exception& e, const char* module, uintptr_t base) {
+  char text[256];
+  return std::string(text, rtl::FormatErrorReport(e, module, base, text, sizeof text));
+}
+
+class MessageOnly final : public rtl::Exception {
+ public:
+  explicit MessageOnly(const char* message) : Exception(nullptr), message_(message) {}
+  const char* ClassName() const noexcept override { return "ETest"; }
+  const char* Message() const noexcept override { return message_; }
+
+ private:
+  const char* message_;
+};
+
+// ---- The text of the report --------------------------------------------------------------
+
+TEST(ErrorReport, InvalidNumericInput) {
+  const char* site = reinterpret_cast<const char*>(0x401234);
+  rtl::EInOutError e(106, site);
+  EXPECT_EQ(Format(e, "/usr/local/bin/pwcalc", 0x400000),
+            "Exception EInOutError in module pwcalc at 00001234.\r\n"
+            "Invalid numeric input.\r\n");
+}
+
+TEST(ErrorReport, MessageTableAndTheFinalDot) {
+  struct Row {
+    int code;
+    const char* message;
+  };
+  const Row rows[] = {
+      {2, "File not found"},
+      {3, "Invalid filename"},
+      {4, "Too many open files"},
+      {5, "File access denied"},
+      {100, "Read beyond end of file"},
+      {101, "Disk full"},
+      {106, "Invalid numeric input"},
+      {32, "I/O error 32"},
+      {104, "I/O error 104"},
+      {-7, "I/O error -7"},
+  };
+  for (const Row& row : rows) {
+    rtl::EInOutError e(row.code, nullptr);
+    EXPECT_STREQ(e.Message(), row.message);
+    EXPECT_EQ(Format(e, "m", 0), std::string("Exception EInOutError in module m at 00000000.\r\n") +
+                                     row.message + ".\r\n");
+  }
+  // A message that ends in "." gets no second one; an empty message gets none.
+  EXPECT_EQ(Format(MessageOnly("Done."), "m", 0),
+            "Exception ETest in module m at 00000000.\r\nDone.\r\n");
+  EXPECT_EQ(Format(MessageOnly(""), "m", 0), "Exception ETest in module m at 00000000.\r\n\r\n");
+}
+
+TEST(ErrorReport, ModuleNameWithoutItsDirectory) {
+  rtl::EZeroDivide e(nullptr);
+  EXPECT_EQ(Format(e, "C:\\Program Files\\pwcalc.exe", 0).substr(0, 47),
+            "Exception EZeroDivide in module pwcalc.exe at 0");
+  EXPECT_EQ(Format(e, "costab", 0).substr(0, 38), "Exception EZeroDivide in module costab");
+}
+
+TEST(ErrorReport, OffsetHasAtLeastEightUpperCaseDigits) {
+  rtl::EOverflow e(reinterpret_cast<const void*>(0x12ABCDEF0));
+  EXPECT_EQ(Format(e, "m", 0x10),
+            "Exception EOverflow in module m at 12ABCDEE0.\r\nFloating point overflow.\r\n");
+}
+
+TEST(ErrorReport, CutToTheBufferWithoutOverrun) {
+  rtl::EInOutError e(106, nullptr);
+  char text[20];
+  text[19] = '#';
+  EXPECT_EQ(rtl::FormatErrorReport(e, "m", 0, text, 19), 19u);
+  EXPECT_EQ(text[19], '#');
+}
+
+// ---- Start and end ----------------------------------------------------------------------
+
+FakeSystem* g_system = nullptr;
+
+int RunOnFake(FakeSystem* system, void (*main_block)()) {
+  g_system = system;
+  try {
+    rtl::RunProgram(main_block, FakeOs(system));
+  } catch (const ExitCalled& exit) {
+    return exit.code;
+  }
+  return -1;
+}
+
+TEST(RunProgram, NormalEndWritesOutHeldOutputAndExitsWithZero) {
+  FakeSystem system;
+  EXPECT_EQ(RunOnFake(&system, [] { rtl::Writeln(rtl::Text("held")); }), 0);
+  EXPECT_EQ(system.Output(), "held\r\n");
+  EXPECT_TRUE(system.error_writes.empty());
+}
+
+TEST(RunProgram, FailedFinalWriteOutIsReportedNotSuccess) {
+  FakeSystem system;
+  system.fail_write_number = 1;
+  system.write_error = 28;
+  EXPECT_EQ(RunOnFake(&system, [] { rtl::Writeln(rtl::Text("held")); }), 1);
+  ASSERT_EQ(system.error_writes.size(), 2u);
+  EXPECT_EQ(system.error_writes[0].substr(0, 40), "Exception EInOutError in module pwcalc a");
+  EXPECT_EQ(system.error_writes[0].substr(system.error_writes[0].size() - 16), "I/O error 28.\r\n");
+  EXPECT_EQ(system.error_writes[1], "\r\n");
+}
+
+TEST(RunProgram, ErrorReportComesAfterTheProgramsOwnOutput) {
+  FakeSystem system;
+  system.input_chunks = {"1,5\n"};
+  const int code = RunOnFake(&system, [] {
+    rtl::Writeln(rtl::Text("before"));
+    double x;
+    rtl::Read(x);
+    rtl::Writeln(rtl::Text("never"));
+  });
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(system.Output(), "before\r\n");
+  ASSERT_EQ(system.error_writes.size(), 2u);
+  const std::string& report = system.error_writes[0];
+  EXPECT_EQ(report.substr(0, 44), "Exception EInOutError in module pwcalc at 00");
+  EXPECT_EQ(report.substr(report.size() - 25), ".\r\nInvalid numeric input.\r\n");
+  EXPECT_EQ(system.error_writes[1], "\r\n");
+}
+
+}  // namespace

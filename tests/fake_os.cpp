@@ -1,0 +1,83 @@
+#include "fake_os.h"
+
+#include <cstring>
+
+namespace rtl_test {
+
+namespace {
+
+FakeSystem* g_system = nullptr;
+
+constexpr rtl::os::Handle kIn = 10, kOut = 11, kErr = 12;
+
+rtl::os::Handle StdHandle(rtl::os::StdStream which) {
+  switch (which) {
+    case rtl::os::StdStream::kInput:
+      return g_system->input_open ? kIn : rtl::os::kNoHandle;
+    case rtl::os::StdStream::kOutput:
+      return g_system->output_open ? kOut : rtl::os::kNoHandle;
+    case rtl::os::StdStream::kError:
+      return kErr;
+  }
+  return rtl::os::kNoHandle;
+}
+
+rtl::os::HandleKind HandleKind(rtl::os::Handle handle) {
+  if (handle == kIn) return g_system->input_kind;
+  if (handle == kOut) return g_system->output_kind;
+  return rtl::os::HandleKind::kPipe;
+}
+
+rtl::os::ReadResult Read(rtl::os::Handle, uint8_t* buffer, std::size_t capacity) {
+  ++g_system->reads;
+  if (g_system->next_chunk >= g_system->input_chunks.size()) {
+    return {0, g_system->read_error};
+  }
+  std::string& chunk = g_system->input_chunks[g_system->next_chunk];
+  const std::size_t count = chunk.size() < capacity ? chunk.size() : capacity;
+  std::memcpy(buffer, chunk.data(), count);
+  chunk.erase(0, count);
+  if (chunk.empty()) ++g_system->next_chunk;
+  return {count, 0};
+}
+
+int Write(rtl::os::Handle handle, const uint8_t* bytes, std::size_t length) {
+  std::string data(reinterpret_cast<const char*>(bytes), length);
+  if (handle == kErr) {
+    g_system->error_writes.push_back(data);
+    return 0;
+  }
+  if (++g_system->output_write_calls == g_system->fail_write_number) return g_system->write_error;
+  g_system->output_writes.push_back(data);
+  return 0;
+}
+
+std::size_t ModuleFileName(char* out, std::size_t capacity) {
+  std::size_t n = g_system->module.size() < capacity ? g_system->module.size() : capacity - 1;
+  std::memcpy(out, g_system->module.data(), n);
+  out[n] = '\0';
+  return n;
+}
+
+uintptr_t ModuleBase() {
+  return g_system->base;
+}
+
+void AnsiToOem(char*, std::size_t) {}
+
+[[noreturn]] void ExitProcess(int code) {
+  g_system->exit_code = code;
+  throw ExitCalled{code};
+}
+
+constexpr rtl::os::Os kFakeOs = {StdHandle,      HandleKind, Read,      Write,
+                                 ModuleFileName, ModuleBase, AnsiToOem, ExitProcess};
+
+}  // namespace
+
+const rtl::os::Os& FakeOs(FakeSystem* system) {
+  g_system = system;
+  return kFakeOs;
+}
+
+}  // namespace rtl_test

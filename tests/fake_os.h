@@ -1,0 +1,53 @@
+// A fake OS seam for the stream tests: scripted reads, recorded writes, and failures on demand.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rtl/os.h"
+
+namespace rtl_test {
+
+struct FakeSystem {
+  // Standard input: each read delivers the next chunk (cut to the caller's capacity); after the
+  // last chunk every read delivers nothing (end of input), or fails with read_error.
+  std::vector<std::string> input_chunks;
+  std::size_t next_chunk = 0;
+  int read_error = 0;  // when nonzero, the read after the chunks fails with this code
+  int reads = 0;
+
+  bool input_open = true;
+  bool output_open = true;
+  rtl::os::HandleKind output_kind = rtl::os::HandleKind::kPipe;
+  rtl::os::HandleKind input_kind = rtl::os::HandleKind::kPipe;
+
+  // Every write call's bytes, per stream.
+  std::vector<std::string> output_writes;
+  std::vector<std::string> error_writes;
+  int fail_write_number = 0;  // the Nth write to standard output (from 1) fails with write_error
+  int write_error = 32;
+  int output_write_calls = 0;
+
+  std::string module = "/some/dir/pwcalc";
+  uintptr_t base = 0x1000;
+  int exit_code = -1;
+
+  std::string Output() const {
+    std::string all;
+    for (const std::string& w : output_writes)
+      all += w;
+    return all;
+  }
+};
+
+// The seam bound to `system`; one fake is in use at a time.
+const rtl::os::Os& FakeOs(FakeSystem* system);
+
+// Thrown by the fake's exit_process, so that a test sees the exit instead of the process ending.
+struct ExitCalled {
+  int code;
+};
+
+}  // namespace rtl_test
