@@ -1,0 +1,180 @@
+// The programs on a pseudo-terminal, as a person at a terminal meets them: what is on screen
+// before anything is typed, that they wait for Enter, Ctrl+D at the prompt, and the Russian lines
+// shown in the terminal's character set.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The terminal's side of a program started on a new pseudo-terminal.
+class PtySession {
+ public:
+  PtySession(const char* program, const char* locale) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    const char* slave_name = ptsname(master_);
+    if (slave_name == nullptr) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      const int slave = open(slave_name, O_RDWR);
+      if (slave < 0) _exit(126);
+      termios mode;
+      tcgetattr(slave, &mode);
+      // Output processing off, so the test sees the program's own bytes (CR LF as written);
+      // the line discipline still echoes and edits input as a terminal does.
+      mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+      tcsetattr(slave, TCSANOW, &mode);
+      dup2(slave, 0);
+      dup2(slave, 1);
+      dup2(slave, 2);
+      if (slave > 2) close(slave);
+      unsetenv("LC_CTYPE");
+      unsetenv("LANG");
+      setenv("LC_ALL", locale, 1);
+      execl(program, program, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+
+  ~PtySession() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+
+  bool started() const { return master_ >= 0 && pid_ > 0; }
+
+  void Type(const std::string& keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // Reads what the program shows until `expected` has appeared at the end of the screen so far
+  // (or a generous limit passes, so that a broken program fails the test instead of hanging it).
+  bool ShowsUpTo(const std::string& expected) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (screen_.size() < expected.size() ||
+           screen_.compare(screen_.size() - expected.size(), expected.size(), expected) != 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          limit - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd entry{master_, POLLIN, 0};
+      if (poll(&entry, 1, static_cast<int>(left.count())) <= 0) continue;
+      char bytes[512];
+      const ssize_t count = read(master_, bytes, sizeof bytes);
+      if (count <= 0) return false;  // the terminal was closed: the program has ended
+      screen_.append(bytes, static_cast<std::size_t>(count));
+    }
+    return true;
+  }
+
+  // Is the program still running (waiting) after a short while with nothing to read?
+  bool StillWaiting() {
+    pollfd entry{master_, POLLIN, 0};
+    poll(&entry, 1, 300);
+    return waitpid(pid_, nullptr, WNOHANG) == 0;
+  }
+
+  // The exit code once the program has ended.
+  int ExitCode() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    exited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  const std::string& screen() const { return screen_; }
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  std::string screen_;
+};
+
+const std::string kHeaderUtf8 =
+    "y=a+a/(a+1)+2.5x\r\n\xD0\xB2\xD0\xB2\xD0\xB5\xD0\xB4\xD0\xB8\xD1\x82\xD0\xB5\r\nx= ";
+const std::string kCaseUtf8 =
+    "\xD0\x9F\xD1\x80\xD0\xB8 x>=-2 a=3.5x\r\n"
+    "\xD0\x92\xD1\x8B\xD1\x87\xD0\xB8\xD1\x81\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5 "
+    "\xD0\xBF\xD1\x80\xD0\xBE\xD0\xB8\xD1\x81\xD1\x85\xD0\xBE\xD0\xB4\xD0\xB8\xD1\x82 "
+    "\xD0\xBF\xD0\xBE \xD1\x84\xD0\xBE\xD1\x80\xD0\xBC\xD1\x83\xD0\xBB\xD0\xB5\r\n"
+    "y=6x+3.5x/(3.5x+1)\r\n";
+
+TEST(Pty, PwcalcDialogueInAUtf8Terminal) {
+  PtySession session(RTL_PWCALC_PATH, "C.UTF-8");
+  ASSERT_TRUE(session.started());
+  // The two lines and the prompt are on screen before anything is typed.
+  ASSERT_TRUE(session.ShowsUpTo(kHeaderUtf8)) << session.screen();
+  EXPECT_EQ(session.screen(), kHeaderUtf8);
+  EXPECT_TRUE(session.StillWaiting());
+  session.Type("1\r");
+  // The terminal echoes the typed line; then come the case lines and y, and the program waits.
+  ASSERT_TRUE(session.ShowsUpTo("y=6.7778\r\n")) << session.screen();
+  EXPECT_EQ(session.screen(), kHeaderUtf8 + "1\n" + kCaseUtf8 + "y=6.7778\r\n");
+  EXPECT_TRUE(session.StillWaiting());
+  session.Type("\r");
+  EXPECT_EQ(session.ExitCode(), 0);
+}
+
+TEST(Pty, CtrlDAtThePromptRunsAsZeroWithoutWaiting) {
+  PtySession session(RTL_PWCALC_PATH, "C.UTF-8");
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.ShowsUpTo(kHeaderUtf8)) << session.screen();
+  session.Type("\x04");
+  ASSERT_TRUE(session.ShowsUpTo("y=0.0000\r\n")) << session.screen();
+  EXPECT_EQ(session.ExitCode(), 0);
+}
+
+TEST(Pty, CLocaleGetsTheCp866Bytes) {
+  PtySession session(RTL_PWCALC_PATH, "C");
+  ASSERT_TRUE(session.started());
+  const std::string header = "y=a+a/(a+1)+2.5x\r\n\xA2\xA2\xA5\xA4\xA8\xE2\xA5\r\nx= ";
+  ASSERT_TRUE(session.ShowsUpTo(header)) << session.screen();
+  session.Type("-1\r");
+  const std::string refused =
+      "\xA2\xA2\xA5\xA4\xA5\xAD\xAE \xAD\xA5\xA4\xAE\xAF\xE3\xE1\xE2\xA8\xAC\xAE\xA5 "
+      "\xA7\xAD\xA0\xE7\xA5\xAD\xA8\xA5 x\r\n";
+  ASSERT_TRUE(session.ShowsUpTo(refused)) << session.screen();
+  EXPECT_EQ(session.screen(), header + "-1\n" + refused);
+  session.Type("\r");
+  EXPECT_EQ(session.ExitCode(), 0);
+}
+
+TEST(Pty, ErrorReportOnTheTerminal) {
+  PtySession session(RTL_PWCALC_PATH, "C.UTF-8");
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.ShowsUpTo(kHeaderUtf8)) << session.screen();
+  session.Type("1,5\r");
+  ASSERT_TRUE(session.ShowsUpTo("Invalid numeric input.\r\n\r\n")) << session.screen();
+  EXPECT_EQ(session.ExitCode(), 1);
+}
+
+TEST(Pty, CostabShowsItsTableAndWaitsForEnter) {
+  PtySession session(RTL_COSTAB_PATH, "C.UTF-8");
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.ShowsUpTo("x= 3.05    cos(x)= -1.00\r\n")) << session.screen();
+  std::size_t lines = 0;
+  for (char c : session.screen())
+    lines += c == '\n';
+  EXPECT_EQ(lines, 42u);
+  EXPECT_EQ(session.screen().substr(0, 26), "x= -1.05    cos(x)= 0.50\r\n");
+  EXPECT_TRUE(session.StillWaiting());
+  session.Type("\r");
+  EXPECT_EQ(session.ExitCode(), 0);
+}
+
+}  // namespace
