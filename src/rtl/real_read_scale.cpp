@@ -1,0 +1,224 @@
+// Digits × 10^exp10, exactly, rounded once to extended and then to double.
+//
+// The digits form one integer M, rounded to extended (64 bits) when it needs more. M_ext =
+// sig × 2^e2 with sig normalized. Then M_ext × 10^k = sig × 5^k × 2^(e2 + k): the power of two is
+// only an exponent, so the work is sig × 5^k for k >= 0 and sig / 5^-k for k < 0, both done
+// exactly (a quotient's remainder becomes the sticky bit) and handed to the round-pack routine:
+// - |k| <= 27: 5^|k| fits 64 bits, one 64x64 product or one 128/64 quotient (the fast path, which
+//   takes every token of up to 19 digits whose exponent, less its fraction digits, is that small);
+// - larger |k| up to the bounds below: a few words on the stack, multiplied or divided by 5^27
+//   at a time; floor(floor(N / a) / b) == floor(N / (a b)), so chained quotients stay exact;
+// - beyond the bounds the double is known (an overflow or a zero) and no product is formed.
+
+#include <bit>
+
+#include "rtl/extended_internal.h"
+#include "rtl/real_read.h"
+
+namespace rtl {
+namespace {
+
+using ext::uint128;
+
+inline constexpr int kPow5Max = 27;  // the largest power of five below 2^64
+
+constexpr auto kPow5 = [] {
+  struct Table {
+    uint64_t value[kPow5Max + 1];
+  } table{};
+  uint64_t power = 1;
+  for (int n = 0; n <= kPow5Max; ++n, power *= 5)
+    table.value[n] = power;
+  return table;
+}();
+static_assert(kPow5.value[kPow5Max] == 7450580596923828125u);
+
+// From these exponents on the double is certain. M_ext lies in [1, 10^64]:
+// - M_ext × 10^309 >= 2^1026: its extended rounding lies beyond every double (overflow);
+// - M_ext × 10^-395 <= 10^-331 < 2^-1099: its extended rounding is below half the least subnormal
+//   double, 2^-1075, and becomes zero. Neither value is ever exact (5^k > M for such k), so both
+//   end inexact, as the representatives used for them do.
+inline constexpr int32_t kExp10Overflow = 309;
+inline constexpr int32_t kExp10Zero = -395;
+
+// Words of the chained products and quotients, least significant first: 64 + log2(5^308) < 13 × 64
+// bits for the products, and 16 words hold the widest numerator (below).
+inline constexpr int kMaxWords = 17;
+
+// Number of leading zero bits of a nonzero 128-bit value.
+inline int CountLeadingZeros128(uint128 a) {
+  const uint64_t high = static_cast<uint64_t>(a >> 64);
+  return high != 0 ? ext::CountLeadingZeros64(high)
+                   : 64 + ext::CountLeadingZeros64(static_cast<uint64_t>(a));
+}
+
+// Rounds (hi × 2^64 + lo) × 2^e to extended, `sticky` meaning more nonzero bits lie below lo, hi
+// normalized. The extended fields: value == (sig + extra / 2^64) × 2^(exp - 16383 - 63).
+inline Extended RoundToExtended(bool sign, int32_t e, uint64_t hi, uint64_t lo, bool sticky) {
+  // The round bit is lo's top bit, so jamming the sticky bit into bit 0 is exact enough.
+  return ext::RoundPackToExtended(sign, e + 64 + ext::kExpBias + 63, hi, lo | (sticky ? 1 : 0));
+}
+
+// A multiword number: value == sum of word[i] × 2^(64 i + e), word[size - 1] != 0.
+struct Words {
+  uint64_t word[kMaxWords];
+  int size;
+  int32_t e;
+};
+
+// The top 128 bits of a nonzero `w`, normalized, rounded to extended, with every lower bit as the
+// sticky bit.
+Extended RoundWords(bool sign, const Words& w, bool sticky) {
+  const int top = w.size - 1;
+  auto at = [&w](int i) { return i >= 0 ? w.word[i] : uint64_t{0}; };
+  const int shift = ext::CountLeadingZeros64(w.word[top]);
+  uint128 high = (static_cast<uint128>(at(top)) << 64) | at(top - 1);
+  uint64_t next = at(top - 2);
+  if (shift != 0) {
+    high = (high << shift) | (next >> (64 - shift));
+    next <<= shift;
+  }
+  sticky = sticky || next != 0;
+  for (int i = top - 3; i >= 0 && !sticky; --i)
+    sticky = w.word[i] != 0;
+  // high's bit 0 lies at bit 64 (top - 2) + 64 - shift of `w`.
+  return RoundToExtended(sign, w.e + 64 * (top - 1) - shift, static_cast<uint64_t>(high >> 64),
+                         static_cast<uint64_t>(high), sticky);
+}
+
+// w × factor, in place.
+void MultiplyWords(Words* w, uint64_t factor) {
+  uint64_t carry = 0;
+  for (int i = 0; i < w->size; ++i) {
+    const uint128 product = static_cast<uint128>(w->word[i]) * factor + carry;
+    w->word[i] = static_cast<uint64_t>(product);
+    carry = static_cast<uint64_t>(product >> 64);
+  }
+  if (carry != 0) w->word[w->size++] = carry;
+}
+
+// floor(w / divisor), in place; returns whether the remainder is nonzero.
+bool DivideWords(Words* w, uint64_t divisor) {
+  uint64_t remainder = 0;
+  for (int i = w->size - 1; i >= 0; --i) {
+    // remainder < divisor, so the quotient word fits 64 bits.
+    const uint128 current = (static_cast<uint128>(remainder) << 64) | w->word[i];
+    const uint64_t quotient = static_cast<uint64_t>(current / divisor);
+    remainder = w->word[i] - quotient * divisor;
+    w->word[i] = quotient;
+  }
+  while (w->size > 1 && w->word[w->size - 1] == 0)
+    --w->size;
+  return remainder != 0;
+}
+
+// sig × 2^e2 × 10^k, sig normalized, for the exponents whose double is not yet certain.
+Extended Scale(bool sign, uint64_t sig, int32_t e2, int32_t k) {
+  if (k >= 0 && k <= kPow5Max) {
+    // sig × 5^k in 128 bits: exact, the value is that times 2^(e2 + k).
+    uint128 product = static_cast<uint128>(sig) * kPow5.value[k];
+    const int shift = CountLeadingZeros128(product);
+    product <<= shift;
+    return RoundToExtended(sign, e2 + k - shift, static_cast<uint64_t>(product >> 64),
+                           static_cast<uint64_t>(product), false);
+  }
+  if (k < 0 && k >= -kPow5Max) {
+    // (sig × 2^64) / 5^-k: sig >= 2^63 > 5^-k, so the quotient has 65 to 126 bits.
+    const uint64_t divisor = kPow5.value[-k];
+    const uint128 dividend = static_cast<uint128>(sig) << 64;
+    uint128 quotient = dividend / divisor;
+    const bool sticky = static_cast<uint64_t>(dividend) - static_cast<uint64_t>(quotient) * divisor;
+    const int shift = CountLeadingZeros128(quotient);
+    quotient <<= shift;
+    return RoundToExtended(sign, e2 - 64 + k - shift, static_cast<uint64_t>(quotient >> 64),
+                           static_cast<uint64_t>(quotient), sticky);
+  }
+
+  Words w;
+  if (k > 0) {
+    w.word[0] = sig;
+    w.size = 1;
+    w.e = e2 + k;
+    for (int left = k; left > 0; left -= kPow5Max) {
+      MultiplyWords(&w, kPow5.value[left < kPow5Max ? left : kPow5Max]);
+    }
+    return RoundWords(sign, w, false);
+  }
+
+  // N = sig × 2^(64 (size - 1)) >= 2^(63 + 64 (size - 1)) and 5^-k < 2^(2.322 (-k) + 1), so with
+  // 64 (size - 1) >= 2.322 (-k) + 5 the quotient N / 5^-k has at least 65 bits.
+  const int32_t j = -k;
+  const int size = 1 + (j * 2322 / 1000 + 5 + 63) / 64;
+  for (int i = 0; i < size - 1; ++i)
+    w.word[i] = 0;
+  w.word[size - 1] = sig;
+  w.size = size;
+  w.e = e2 - 64 * (size - 1) + k;
+  bool sticky = false;
+  for (int left = j; left > 0; left -= kPow5Max) {
+    sticky |= DivideWords(&w, kPow5.value[left < kPow5Max ? left : kPow5Max]);
+  }
+  return RoundWords(sign, w, sticky);
+}
+
+}  // namespace
+
+double DecimalToDouble(const NumberToken& token) {
+  const bool sign = token.negative;
+  const int count = token.digit_count;
+  if (count == 0) return std::bit_cast<double>(sign ? uint64_t{1} << 63 : uint64_t{0});
+
+  // M_ext == sig × 2^e2, sig normalized.
+  uint64_t sig;
+  int32_t e2;
+  if (count <= 19) {
+    // Below 10^19 < 2^64: exact.
+    uint64_t m = 0;
+    for (int i = 0; i < count; ++i)
+      m = m * 10 + token.digits[i];
+    const int shift = ext::CountLeadingZeros64(m);
+    sig = m << shift;
+    e2 = -shift;
+  } else {
+    // Below 10^64 < 2^213: four words, built 19 digits at a time.
+    Words m{{0}, 1, 0};
+    int i = 0;
+    for (int chunk = count % 19 == 0 ? 19 : count % 19; i < count; chunk = 19) {
+      uint64_t part = 0;
+      uint64_t scale = 1;
+      for (int end = i + chunk; i < end; ++i) {
+        part = part * 10 + token.digits[i];
+        scale *= 10;
+      }
+      MultiplyWords(&m, scale);
+      uint64_t carry = part;
+      for (int w = 0; carry != 0; ++w) {
+        if (w == m.size) m.word[m.size++] = 0;
+        const uint64_t sum = m.word[w] + carry;
+        carry = sum < carry;
+        m.word[w] = sum;
+      }
+    }
+    if (m.size == 1) {
+      const int shift = ext::CountLeadingZeros64(m.word[0]);
+      sig = m.word[0] << shift;
+      e2 = -shift;
+    } else {
+      // More than 64 bits: the integer is rounded to extended first.
+      const Extended rounded = RoundWords(false, m, false);
+      sig = rounded.sig();
+      e2 = rounded.exp() - ext::kExpBias - 63;
+    }
+  }
+
+  const int32_t k = token.exp10;
+  if (k >= kExp10Overflow) {
+    return ext::ToDouble(RoundToExtended(sign, 2048 - 128, ext::kIntegerBit, 0, true));
+  }
+  if (k <= kExp10Zero) {
+    return ext::ToDouble(RoundToExtended(sign, -2048 - 128, ext::kIntegerBit, 0, true));
+  }
+  return ext::ToDouble(Scale(sign, sig, e2, k));
+}
+
+}  // namespace rtl
