@@ -1,0 +1,258 @@
+// The cosine of an extended value, in integer arithmetic.
+//
+// cos(a) = cos(|a|). For |a| from 1/2 up, |a| * 2/pi is formed exactly enough to split it into
+// the nearest integer n and a fraction f in [-1/2, 1/2]; then |a| = n * pi/2 + r with r = f * pi/2,
+// and cos(|a|) is cos(r), -sin(r), -cos(r) or sin(r) as n mod 4 is 0, 1, 2 or 3. Below 1/2, r is
+// the argument itself. cos(r) is summed in 128-bit fixed point; sin(r) as r * (1 - r^2/6 + ...) so
+// that its relative error stays small however close the argument lies to an odd multiple of pi/2.
+// The result is rounded once, by RoundPackToExtended.
+//
+// Accuracy: below 2^63 the closest an extended value comes to a multiple of pi/2 is about
+// 2^-68.2 (0xFB3AB09A4BA1D149 * 2^-15); f is known to 2^-255 absolutely, so r keeps more than 180
+// correct bits there. The series are evaluated with an error of a few units of 2^-128 relative,
+// so the rounding to 64 bits is wrong only when the exact cosine lies within about 2^-124 of a
+// point halfway between two extended values.
+#include "rtl/call_site.h"
+#include "rtl/extended.h"
+#include "rtl/extended_cos_table.h"
+#include "rtl/extended_internal.h"
+
+namespace rtl {
+namespace ext {
+namespace {
+
+// Unbiased exponents (value = sig * 2^(exp - 63)).
+// Below this the cosine rounds to 1: 1 - a^2/2 lies within an eighth of a unit of 1 for
+// |a| < 2^-33.
+inline constexpr int kCosOneBelowExp = -33;
+// Below this (|a| < 1/2 < pi/4) the argument needs no reduction.
+inline constexpr int kCosReduceFromExp = -1;
+// From this on (|a| >= 2^63) the cosine is an invalid operation.
+inline constexpr int kCosInvalidFromExp = 63;
+
+inline constexpr uint128 kUint128Max = ~static_cast<uint128>(0);
+
+// The whole 256-bit product a * b as {hi, lo}.
+struct Uint256 {
+  uint128 hi;
+  uint128 lo;
+};
+inline Uint256 Mul128To256(uint128 a, uint128 b) {
+  const uint128 p00 = static_cast<uint128>(Low64(a)) * Low64(b);
+  const uint128 p01 = static_cast<uint128>(Low64(a)) * High64(b);
+  const uint128 p10 = static_cast<uint128>(High64(a)) * Low64(b);
+  const uint128 p11 = static_cast<uint128>(High64(a)) * High64(b);
+  const uint128 mid = (p00 >> 64) + Low64(p01) + Low64(p10);
+  return {p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64), (mid << 64) | Low64(p00)};
+}
+
+// floor(a * b / 2^128): the product of two fractions held in 0.128 fixed point.
+inline uint128 MulHigh128(uint128 a, uint128 b) {
+  return Mul128To256(a, b).hi;
+}
+
+// round(2^128 / n) for n > 1, at compile time.
+constexpr uint128 ReciprocalFixed128(uint128 n) {
+  // 2^128 = q * n + rem + 1.
+  const uint128 q = kUint128Max / n;
+  const uint128 rem_plus_1 = kUint128Max % n + 1;
+  return q + (rem_plus_1 >= n - rem_plus_1 ? 1 : 0);
+}
+
+constexpr uint128 Factorial(int n) {
+  uint128 f = 1;
+  for (int i = 2; i <= n; ++i)
+    f *= static_cast<uint128>(i);
+  return f;
+}
+
+// Coefficients of the series in 0.128 fixed point.
+//   cos r = 1 - z * C(z),  C(z) = sum k=1..17 of (-1)^(k-1) z^(k-1) / (2k)!
+//   sin r = r * (1 - z * S(z)),  S(z) = sum k=1..16 of (-1)^(k-1) z^(k-1) / (2k+1)!
+// with z = r^2. For |r| <= pi/4 the first term left out is below 2^-140 (cosine) and 2^-134 (sine,
+// relative to r). kCosTerms[i] holds the coefficient of z^i.
+inline constexpr int kCosTermCount = 17;
+inline constexpr int kSinTermCount = 16;
+
+template <int kCount, int kFirstFactorial>
+constexpr auto MakeTerms() {
+  struct Terms {
+    uint128 c[kCount];
+  } terms{};
+  for (int i = 0; i < kCount; ++i)
+    terms.c[i] = ReciprocalFixed128(Factorial(kFirstFactorial + 2 * i));
+  return terms;
+}
+inline constexpr auto kCosTerms = MakeTerms<kCosTermCount, 2>();
+inline constexpr auto kSinTerms = MakeTerms<kSinTermCount, 3>();
+// The last factorials used must still fit in 128 bits.
+static_assert(Factorial(34) / 34 == Factorial(33));
+
+// sum of (-1)^i terms[i] z^i in 0.128 fixed point, by Horner's rule. Every partial sum stays
+// positive: terms[i] > z * terms[i + 1] because z < 1 and the terms fall by more than a factor 2.
+template <int kCount>
+inline uint128 AlternatingSeries(uint128 z, const uint128 (&terms)[kCount]) {
+  uint128 p = terms[kCount - 1];
+  for (int i = kCount - 2; i >= 0; --i)
+    p = terms[i] - MulHigh128(z, p);
+  return p;
+}
+
+// A reduced argument: r = (negative ? -1 : 1) * sig * 2^(exp - 127) with sig normalized (bit 127
+// set), |r| <= pi/4 (up to the rounding of the reduction), and the argument congruent to
+// quadrant * pi/2 + r.
+struct Reduced {
+  unsigned quadrant;
+  bool negative;
+  int32_t exp;
+  uint128 sig;
+};
+
+// Reduces |a| = sig * 2^(exp - 63), sig normalized, kCosReduceFromExp <= exp < 63, modulo pi/2.
+//
+// P = sig * kTwoOverPi320 is |a| * 2/pi scaled by 2^(383 - exp), short of it by less than
+// sig * 2^(exp - 63) * 2^-320 < 2^-257 (in units of the quotient). Since |a| < 2^63, the quotient
+// is below 2^62.4 and its integer part lies wholly in P: no bit of 2/pi needs to be skipped. The
+// 256 bits just below the binary point are the fraction, short by at most 2^-256 more.
+Reduced ReduceLarge(uint64_t sig, int exp) {
+  // p[0] is the least significant word.
+  uint64_t p[6];
+  uint128 carry = 0;
+  for (int i = 0; i < 5; ++i) {
+    const uint128 prod = static_cast<uint128>(sig) * kTwoOverPi320[4 - i] + carry;
+    p[i] = Low64(prod);
+    carry = prod >> 64;
+  }
+  p[5] = Low64(carry);
+
+  // The binary point lies above bit point = 383 - exp, in 321..384; the fraction is the 256 bits
+  // from point - 256 (65..128) up, as four words f[0] (lowest) .. f[3].
+  const int point = 383 - exp;
+  const int first_word = (point - 256) / 64;
+  const int bit = (point - 256) % 64;
+  uint64_t f[4];
+  for (int j = 0; j < 4; ++j) {
+    const int w = first_word + j;
+    f[j] = bit == 0 ? p[w] : (p[w] >> bit) | (p[w + 1] << (64 - bit));
+  }
+  const uint64_t integer_part = point - 320 >= 64 ? 0 : p[5] >> (point - 320);
+
+  uint128 hi = Join128(f[3], f[2]);
+  uint128 lo = Join128(f[1], f[0]);
+  Reduced z;
+  z.quadrant = static_cast<unsigned>(integer_part & 3);
+  z.negative = false;
+  // A fraction of 1/2 or more counts from the next integer: f - 1, a 256-bit negation.
+  if (High64(hi) & kIntegerBit) {
+    z.quadrant = (z.quadrant + 1) & 3;
+    z.negative = true;
+    hi = ~hi + (lo == 0 ? 1 : 0);
+    lo = ~lo + 1;
+  }
+
+  // Normalize the 256-bit fraction to 128 bits: fraction = hi * 2^(-128 - shift).
+  int shift = 0;
+  if (hi == 0) {
+    hi = lo;
+    lo = 0;
+    shift = 128;
+  }
+  if (hi == 0) {
+    // Cannot happen below 2^63 (the fraction is at least 2^-69); keep a tiny nonzero r.
+    hi = static_cast<uint128>(1) << 127;
+    shift = 256;
+  }
+  const int lz = CountLeadingZeros128(hi);
+  if (lz != 0) hi = (hi << lz) | (lo >> (128 - lz));
+  shift += lz;
+
+  // r = fraction * pi/2 = hi * kPiOver2 * 2^(-255 - shift); the product lies in [2^254, 2^256).
+  const Uint256 prod = Mul128To256(hi, Join128(kPiOver2Sig128[0], kPiOver2Sig128[1]));
+  if (High64(prod.hi) & kIntegerBit) {
+    z.sig = prod.hi;
+    z.exp = -shift;
+  } else {
+    z.sig = (prod.hi << 1) | (prod.lo >> 127);
+    z.exp = -shift - 1;
+  }
+  return z;
+}
+
+// 1 - 2^-128, which rounds to 1 and is inexact, as cos(a) = 1 - a^2/2 + ... is for tiny a.
+inline Extended JustBelowOne() {
+  return RoundPackToExtended(false, kExpBias - 1, ~uint64_t{0}, ~uint64_t{0});
+}
+
+}  // namespace
+
+Extended Cos(Extended a) {
+  if (!IsNormalFinite(a)) {
+    if (IsUnsupported(a) || IsInf(a)) {
+      RaiseFlags(kFloatInvalid);
+      return kDefaultNaN;
+    }
+    if (IsNaN(a)) {
+      if (!IsSignalingNaN(a)) return a;
+      RaiseFlags(kFloatInvalid);
+      return Extended::FromBits(a.sign_exp(), a.sig() | kQuietBit);
+    }
+    if (IsZero(a)) return Extended::FromBits(0x3FFF, kIntegerBit);  // exactly 1
+    RaiseFlags(kFloatDenormal);
+    return JustBelowOne();
+  }
+
+  const int exp = a.exp() - kExpBias;
+  const uint64_t sig = a.sig();
+  if (exp >= kCosInvalidFromExp) {
+    RaiseFlags(kFloatInvalid);
+    return kDefaultNaN;
+  }
+  if (exp < kCosOneBelowExp) return JustBelowOne();
+
+  Reduced r;
+  if (exp < kCosReduceFromExp) {
+    r = {0, false, exp, Join128(sig, 0)};
+  } else {
+    r = ReduceLarge(sig, exp);
+  }
+
+  // |r| in 0.128 fixed point (r.exp <= -1, above -128 since |r| > 2^-70), and z = r^2.
+  const int r_shift = -1 - r.exp;
+  const uint128 r_fixed = r_shift >= 128 ? 0 : r.sig >> r_shift;
+  const uint128 z = MulHigh128(r_fixed, r_fixed);
+
+  const bool odd = (r.quadrant & 1) != 0;
+  // cos(r) > 0 is negated in quadrant 2; sin(r) takes the sign of r and is negated in quadrant 1.
+  const bool sign = odd ? (r.negative != (r.quadrant == 1)) : (r.quadrant == 2);
+
+  // The result is irrational, so the bits below the series' accuracy are jammed into one sticky
+  // bit: it makes the rounding inexact and can never create a false tie.
+  if (!odd) {
+    // cos r = 1 - z * C(z) in [0.70, 1), as 2^128 - m in 0.128 fixed point. m is 0 only when
+    // z underflowed, and then 1 - 2^-128 stands for the value just below 1.
+    uint128 m = MulHigh128(z, AlternatingSeries(z, kCosTerms.c));
+    if (m == 0) m = 1;
+    const uint128 c = 0 - m;
+    return RoundPackToExtended(sign, kExpBias - 1, High64(c), Low64(c) | 1);
+  }
+
+  // sin r = r * s with s = 1 - z * S(z) in (0.89, 1], held in 1.127 fixed point.
+  const uint128 s =
+      (static_cast<uint128>(1) << 127) - (MulHigh128(z, AlternatingSeries(z, kSinTerms.c)) >> 1);
+  // r.sig * s lies in [2^253, 2^255): shift its leading bit up to bit 255.
+  const Uint256 prod = Mul128To256(r.sig, s);
+  int norm = 1;
+  if ((High64(prod.hi) >> 62) == 0) norm = 2;
+  const uint128 top = (prod.hi << norm) | (prod.lo >> (128 - norm));
+  return RoundPackToExtended(sign, r.exp + kExpBias + 1 - norm, High64(top), Low64(top) | 1);
+}
+
+}  // namespace ext
+
+RTL_NOINLINE Extended Cos(Extended a) {
+  const Extended z = ext::Cos(a);
+  ext::CheckFaults(RTL_CALL_SITE());
+  return z;
+}
+
+}  // namespace rtl
