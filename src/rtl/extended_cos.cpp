@@ -8,10 +8,11 @@
 // The result is rounded once, by RoundPackToExtended.
 //
 // Accuracy: below 2^63 the closest an extended value comes to a multiple of pi/2 is about
-// 2^-68.2 (0xFB3AB09A4BA1D149 * 2^-15); f is known to 2^-255 absolutely, so r keeps more than 180
-// correct bits there. The series are evaluated with an error of a few units of 2^-128 relative,
-// so the rounding to 64 bits is wrong only when the exact cosine lies within about 2^-124 of a
-// point halfway between two extended values.
+// 2^-68.2 (0xFB3AB09A4BA1D149 * 2^-15). f is known to 2^-255 absolutely, so even there it has
+// more than 180 correct bits before it is cut to 128. The cut, the product by pi/2 and the series
+// together err by less than 2^-123 relative, so the rounding to 64 bits can differ from the
+// correct one only where the exact cosine lies that close to a point halfway between two
+// extended values: the error stays below 0.5 + 2^-59 units in the last place.
 #include "rtl/call_site.h"
 #include "rtl/extended.h"
 #include "rtl/extended_cos_table.h"
@@ -70,31 +71,54 @@ constexpr uint128 Factorial(int n) {
 //   cos r = 1 - z * C(z),  C(z) = sum k=1..17 of (-1)^(k-1) z^(k-1) / (2k)!
 //   sin r = r * (1 - z * S(z)),  S(z) = sum k=1..16 of (-1)^(k-1) z^(k-1) / (2k+1)!
 // with z = r^2. For |r| <= pi/4 the first term left out is below 2^-140 (cosine) and 2^-134 (sine,
-// relative to r). kCosTerms[i] holds the coefficient of z^i.
+// relative to r).
 inline constexpr int kCosTermCount = 17;
 inline constexpr int kSinTermCount = 16;
 
+template <int kCount>
+struct Series {
+  uint128 c[kCount];  // c[i]: the coefficient of z^i
+  int small_from;     // c[i] < 2^64 (below 2^-64) from this index on
+};
+
 template <int kCount, int kFirstFactorial>
-constexpr auto MakeTerms() {
-  struct Terms {
-    uint128 c[kCount];
-  } terms{};
-  for (int i = 0; i < kCount; ++i)
-    terms.c[i] = ReciprocalFixed128(Factorial(kFirstFactorial + 2 * i));
-  return terms;
+constexpr Series<kCount> MakeSeries() {
+  Series<kCount> s{};
+  s.small_from = kCount;
+  for (int i = kCount - 1; i >= 0; --i) {
+    s.c[i] = ReciprocalFixed128(Factorial(kFirstFactorial + 2 * i));
+    if ((s.c[i] >> 64) == 0) s.small_from = i;
+  }
+  return s;
 }
-inline constexpr auto kCosTerms = MakeTerms<kCosTermCount, 2>();
-inline constexpr auto kSinTerms = MakeTerms<kSinTermCount, 3>();
+inline constexpr Series<kCosTermCount> kCosSeries = MakeSeries<kCosTermCount, 2>();
+inline constexpr Series<kSinTermCount> kSinSeries = MakeSeries<kSinTermCount, 3>();
 // The last factorials used must still fit in 128 bits.
 static_assert(Factorial(34) / 34 == Factorial(33));
 
-// sum of (-1)^i terms[i] z^i in 0.128 fixed point, by Horner's rule. Every partial sum stays
-// positive: terms[i] > z * terms[i + 1] because z < 1 and the terms fall by more than a factor 2.
+// sum of (-1)^i c[i] z^i in 0.128 fixed point, by Horner's rule. Every partial sum stays
+// positive: c[i] > z * c[i + 1] because z < 1 and the coefficients fall by more than a factor 2.
+// While the partial sums lie below 2^-64 they are held in one word, multiplied by z's top word
+// only; each such step errs by less than 2^-127, as each full step does by 2^-128.
 template <int kCount>
-inline uint128 AlternatingSeries(uint128 z, const uint128 (&terms)[kCount]) {
-  uint128 p = terms[kCount - 1];
-  for (int i = kCount - 2; i >= 0; --i)
-    p = terms[i] - MulHigh128(z, p);
+inline uint128 AlternatingSeries(uint128 z, const Series<kCount>& s) {
+  static_assert(kCount >= 2);
+  const uint64_t z_hi = High64(z);
+  uint64_t small = Low64(s.c[kCount - 1]);
+  for (int i = kCount - 2; i >= s.small_from; --i) {
+    small = Low64(s.c[i]) - High64(static_cast<uint128>(z_hi) * small);
+  }
+  const int big_from = s.small_from < kCount ? s.small_from - 1 : kCount - 1;
+  uint128 p;
+  if (big_from == kCount - 1) {
+    p = s.c[kCount - 1];
+  } else {
+    // z * small / 2^128 from two partial products.
+    const uint128 low = static_cast<uint128>(Low64(z)) * small;
+    p = s.c[big_from] - ((static_cast<uint128>(z_hi) * small + (low >> 64)) >> 64);
+  }
+  for (int i = big_from - 1; i >= 0; --i)
+    p = s.c[i] - MulHigh128(z, p);
   return p;
 }
 
@@ -230,7 +254,7 @@ Extended Cos(Extended a) {
   if (!odd) {
     // cos r = 1 - z * C(z) in [0.70, 1), as 2^128 - m in 0.128 fixed point. m is 0 only when
     // z underflowed, and then 1 - 2^-128 stands for the value just below 1.
-    uint128 m = MulHigh128(z, AlternatingSeries(z, kCosTerms.c));
+    uint128 m = MulHigh128(z, AlternatingSeries(z, kCosSeries));
     if (m == 0) m = 1;
     const uint128 c = 0 - m;
     return RoundPackToExtended(sign, kExpBias - 1, High64(c), Low64(c) | 1);
@@ -238,7 +262,7 @@ Extended Cos(Extended a) {
 
   // sin r = r * s with s = 1 - z * S(z) in (0.89, 1], held in 1.127 fixed point.
   const uint128 s =
-      (static_cast<uint128>(1) << 127) - (MulHigh128(z, AlternatingSeries(z, kSinTerms.c)) >> 1);
+      (static_cast<uint128>(1) << 127) - (MulHigh128(z, AlternatingSeries(z, kSinSeries)) >> 1);
   // r.sig * s lies in [2^253, 2^255): shift its leading bit up to bit 255.
   const Uint256 prod = Mul128To256(r.sig, s);
   int norm = 1;
