@@ -26,7 +26,9 @@ inline constexpr uint64_t kQuietBit = 0x4000000000000000u;
 inline constexpr Extended kDefaultNaN = Extended::FromBits(0xFFFF, 0xC000000000000000u);
 
 // Number of leading zero bits; 64 for 0.
-inline int CountLeadingZeros64(uint64_t a) { return a == 0 ? 64 : __builtin_clzll(a); }
+inline int CountLeadingZeros64(uint64_t a) {
+  return a == 0 ? 64 : __builtin_clzll(a);
+}
 
 // a >> dist with the bits shifted out jammed into bit 0; any dist >= 0.
 inline uint64_t ShiftRightJam64(uint64_t a, uint32_t dist) {
@@ -35,13 +37,83 @@ inline uint64_t ShiftRightJam64(uint64_t a, uint32_t dist) {
   return a != 0;
 }
 
+// a >> dist with the bits shifted out jammed into bit 0; any dist >= 0.
+inline uint128 ShiftRightJam128(uint128 a, uint32_t dist) {
+  if (dist == 0) return a;
+  if (dist < 128) return (a >> dist) | ((a << (128 - dist)) != 0);
+  return a != 0;
+}
+
+// Number of leading zero bits of a 128-bit value; 128 for 0.
+inline int CountLeadingZeros128(uint128 a) {
+  const auto hi = static_cast<uint64_t>(a >> 64);
+  return hi != 0 ? CountLeadingZeros64(hi) : 64 + CountLeadingZeros64(static_cast<uint64_t>(a));
+}
+
+inline uint128 Join128(uint64_t hi, uint64_t lo) {
+  return (static_cast<uint128>(hi) << 64) | lo;
+}
+inline uint64_t High64(uint128 a) {
+  return static_cast<uint64_t>(a >> 64);
+}
+inline uint64_t Low64(uint128 a) {
+  return static_cast<uint64_t>(a);
+}
+
+inline Extended Pack(bool sign, int32_t exp, uint64_t sig) {
+  return Extended::FromBits(static_cast<uint16_t>((static_cast<unsigned>(sign) << 15) | exp), sig);
+}
+
+// ---- Operand classes -----------------------------------------------------------------------
+
+// A finite nonzero value in the normal range: exponent 1..0x7FFE and the integer bit set. Every
+// operation tests this first and leaves all other operands to a slower path.
+inline bool IsNormalFinite(Extended a) {
+  return static_cast<unsigned>(a.exp() - 1) < kExpMax - 1 && (a.sig() & kIntegerBit) != 0;
+}
+// An encoding no operation accepts: a clear integer bit with a nonzero exponent (an unnormal, a
+// pseudo-infinity or a pseudo-NaN). Every operation on it is invalid and gives the default NaN.
+inline bool IsUnsupported(Extended a) {
+  return a.exp() != 0 && (a.sig() & kIntegerBit) == 0;
+}
+// A denormal or pseudo-denormal: exponent 0 and a nonzero significand. Operations on it set the
+// denormal-operand flag and use its value.
+inline bool IsDenormal(Extended a) {
+  return a.exp() == 0 && a.sig() != 0;
+}
+inline bool IsZero(Extended a) {
+  return (a.sign_exp() & 0x7FFF) == 0 && a.sig() == 0;
+}
+inline bool IsInf(Extended a) {
+  return a.exp() == kExpMax && a.sig() == kIntegerBit;
+}
+
+// The exponent and normalized significand of a finite nonzero value in the supported encodings:
+// a denormal gets an exponent of 0 or below, so that sig * 2^(exp - 16383 - 63) stays its value.
+struct Unpacked {
+  int32_t exp;
+  uint64_t sig;
+};
+inline Unpacked UnpackFinite(Extended a) {
+  if (a.exp() != 0) return {a.exp(), a.sig()};
+  const int shift = CountLeadingZeros64(a.sig());
+  return {1 - shift, a.sig() << shift};
+}
+
+// The result of an arithmetic operation of which an operand is a NaN or unsupported, raising
+// invalid for a signaling NaN or an unsupported operand. An unsupported operand gives the default
+// NaN; of two NaNs the quiet one wins, then the larger significand, then the positive sign; the
+// NaN delivered is always quiet. Operand order does not matter.
+Extended PropagateNaN(Extended a, Extended b);
+
 // ---- Flags and faults (extended_faults.cpp) -------------------------------------------------
 
 // ORs flags into the sticky status. Invalid, zero-divide and overflow that are not masked become
 // pending, to be raised by the next CheckFaults.
 void RaiseFlags(unsigned flags);
 // Raises the pending fault, if any, as its exception with this site: invalid before zero-divide
-// before overflow. Clears what it raises. The one routine through which every fault is thrown.
+// before overflow. Clears every pending fault, since they all belong to the failed statement. The
+// one routine through which every fault is thrown.
 void CheckFaults(const void* site);
 
 // ---- Round and pack ------------------------------------------------------------------------
@@ -80,6 +152,8 @@ Extended Cos(Extended a);
 inline bool IsNaN(Extended a) {
   return a.exp() == kExpMax && (a.sig() & ~kIntegerBit) != 0;
 }
-inline bool IsSignalingNaN(Extended a) { return IsNaN(a) && (a.sig() & kQuietBit) == 0; }
+inline bool IsSignalingNaN(Extended a) {
+  return IsNaN(a) && (a.sig() & kQuietBit) == 0;
+}
 
 }  // namespace rtl::ext

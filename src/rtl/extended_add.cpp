@@ -1,0 +1,110 @@
+// Addition and subtraction.
+#include "rtl/call_site.h"
+#include "rtl/extended.h"
+#include "rtl/extended_internal.h"
+
+namespace rtl {
+namespace ext {
+namespace {
+
+// |A| + |B| with the sign of Z. Exponents may lie at 0 or below (normalized denormals).
+Extended AddMags(bool signZ, Unpacked a, Unpacked b) {
+  if (a.exp < b.exp) {
+    const Unpacked t = a;
+    a = b;
+    b = t;
+  }
+  const uint128 sigA = Join128(a.sig, 0);
+  const uint128 sigB = ShiftRightJam128(Join128(b.sig, 0), static_cast<uint32_t>(a.exp - b.exp));
+  uint128 sum = sigA + sigB;
+  int32_t expZ = a.exp;
+  if (sum < sigA) {
+    // Carry out of bit 127: halve, jamming the bit that falls off, and put the carry back on top.
+    sum = (sum >> 1) | (sum & 1) | (uint128{1} << 127);
+    ++expZ;
+  }
+  return RoundPackToExtended(signZ, expZ, High64(sum), Low64(sum));
+}
+
+// |A| - |B|, negated when |B| is the larger, with the sign of A in signZ.
+Extended SubMags(bool signZ, Unpacked a, Unpacked b) {
+  if (a.exp < b.exp || (a.exp == b.exp && a.sig < b.sig)) {
+    const Unpacked t = a;
+    a = b;
+    b = t;
+    signZ = !signZ;
+  }
+  if (a.exp == b.exp && a.sig == b.sig) return Pack(false, 0, 0);  // x - x is +0
+  // With B shifted by two or more places the difference keeps bit 126, so the normalization
+  // below moves the jammed bit by at most one place; with a smaller shift nothing was jammed.
+  const uint128 diff =
+      Join128(a.sig, 0) - ShiftRightJam128(Join128(b.sig, 0), static_cast<uint32_t>(a.exp - b.exp));
+  const int shift = CountLeadingZeros128(diff);
+  const uint128 norm = diff << shift;
+  return RoundPackToExtended(signZ, a.exp - shift, High64(norm), Low64(norm));
+}
+
+// A + B where B carries the sign signB (flipped for a subtraction); `b` is the operand as given,
+// for NaN propagation.
+Extended AddSigned(Extended a, Extended b, bool signB) {
+  const bool signA = a.sign();
+  if (IsNormalFinite(a) && IsNormalFinite(b)) {
+    const Unpacked ua{a.exp(), a.sig()};
+    const Unpacked ub{b.exp(), b.sig()};
+    return signA == signB ? AddMags(signA, ua, ub) : SubMags(signA, ua, ub);
+  }
+  if (a.exp() == kExpMax || b.exp() == kExpMax || IsUnsupported(a) || IsUnsupported(b)) {
+    if (IsNaN(a) || IsNaN(b) || IsUnsupported(a) || IsUnsupported(b)) return PropagateNaN(a, b);
+    if (IsDenormal(a) || IsDenormal(b)) RaiseFlags(kFloatDenormal);
+    if (IsInf(a)) {
+      if (IsInf(b) && signA != signB) {
+        RaiseFlags(kFloatInvalid);
+        return kDefaultNaN;
+      }
+      return a;
+    }
+    return Pack(signB, kExpMax, kIntegerBit);
+  }
+  if (IsDenormal(a) || IsDenormal(b)) RaiseFlags(kFloatDenormal);
+  if (IsZero(b)) {
+    if (IsZero(a)) return Pack(signA && signB, 0, 0);
+    const Unpacked ua = UnpackFinite(a);
+    return RoundPackToExtended(signA, ua.exp, ua.sig, 0);
+  }
+  if (IsZero(a)) {
+    const Unpacked ub = UnpackFinite(b);
+    return RoundPackToExtended(signB, ub.exp, ub.sig, 0);
+  }
+  const Unpacked ua = UnpackFinite(a);
+  const Unpacked ub = UnpackFinite(b);
+  return signA == signB ? AddMags(signA, ua, ub) : SubMags(signA, ua, ub);
+}
+
+}  // namespace
+
+Extended Add(Extended a, Extended b) {
+  return AddSigned(a, b, b.sign());
+}
+Extended Sub(Extended a, Extended b) {
+  return AddSigned(a, b, !b.sign());
+}
+
+}  // namespace ext
+
+RTL_NOINLINE Extended operator+(Extended a, Extended b) {
+  const Extended z = ext::Add(a, b);
+  ext::CheckFaults(RTL_CALL_SITE());
+  return z;
+}
+
+RTL_NOINLINE Extended operator-(Extended a, Extended b) {
+  const Extended z = ext::Sub(a, b);
+  ext::CheckFaults(RTL_CALL_SITE());
+  return z;
+}
+
+Extended operator-(Extended a) {
+  return Extended::FromBits(static_cast<uint16_t>(a.sign_exp() ^ 0x8000), a.sig());
+}
+
+}  // namespace rtl

@@ -1,0 +1,88 @@
+// Comparisons.
+#include "rtl/call_site.h"
+#include "rtl/extended.h"
+#include "rtl/extended_internal.h"
+
+namespace rtl {
+namespace ext {
+namespace {
+
+enum class Order { kLess, kEqual, kGreater, kUnordered };
+
+// The order of A and B. A NaN or unsupported operand is unordered and raises invalid when it is
+// unsupported, when it is signaling, or for any NaN when the comparison is signaling. Otherwise
+// a denormal operand raises the denormal flag.
+Order Compare(Extended a, Extended b, bool signaling) {
+  if (IsNaN(a) || IsNaN(b) || IsUnsupported(a) || IsUnsupported(b)) {
+    if (signaling || IsUnsupported(a) || IsUnsupported(b) || IsSignalingNaN(a) ||
+        IsSignalingNaN(b)) {
+      RaiseFlags(kFloatInvalid);
+    }
+    return Order::kUnordered;
+  }
+  if (IsDenormal(a) || IsDenormal(b)) RaiseFlags(kFloatDenormal);
+  if (IsZero(a) && IsZero(b)) return Order::kEqual;
+  // The magnitudes order as (exp, sig) once a pseudo-denormal is given exponent 1, its value.
+  const auto magnitude = [](Extended x) {
+    const uint64_t exp = x.exp() == 0 && (x.sig() & kIntegerBit) != 0 ? 1 : x.exp();
+    return Join128(exp, x.sig());
+  };
+  const uint128 magA = magnitude(a);
+  const uint128 magB = magnitude(b);
+  if (a.sign() != b.sign()) return a.sign() ? Order::kLess : Order::kGreater;
+  if (magA == magB) return Order::kEqual;
+  return (magA < magB) != a.sign() ? Order::kLess : Order::kGreater;
+}
+
+}  // namespace
+
+bool Equal(Extended a, Extended b) {
+  return Compare(a, b, false) == Order::kEqual;
+}
+bool Less(Extended a, Extended b) {
+  return Compare(a, b, true) == Order::kLess;
+}
+bool LessEqual(Extended a, Extended b) {
+  const Order order = Compare(a, b, true);
+  return order == Order::kLess || order == Order::kEqual;
+}
+
+}  // namespace ext
+
+RTL_NOINLINE bool operator==(Extended a, Extended b) {
+  const bool z = ext::Equal(a, b);
+  ext::CheckFaults(RTL_CALL_SITE());
+  return z;
+}
+
+RTL_NOINLINE bool operator!=(Extended a, Extended b) {
+  const bool z = !ext::Equal(a, b);
+  ext::CheckFaults(RTL_CALL_SITE());
+  return z;
+}
+
+RTL_NOINLINE bool operator<(Extended a, Extended b) {
+  const bool z = ext::Less(a, b);
+  ext::CheckFaults(RTL_CALL_SITE());
+  return z;
+}
+
+RTL_NOINLINE bool operator<=(Extended a, Extended b) {
+  const bool z = ext::LessEqual(a, b);
+  ext::CheckFaults(RTL_CALL_SITE());
+  return z;
+}
+
+RTL_NOINLINE bool operator>(Extended a, Extended b) {
+  const bool z = ext::Less(b, a);
+  ext::CheckFaults(RTL_CALL_SITE());
+  return z;
+}
+
+RTL_NOINLINE bool operator>=(Extended a, Extended b) {
+  const bool z = ext::LessEqual(b, a);
+  ext::CheckFaults(RTL_CALL_SITE());
+  return z;
+}
+
+}  // namespace rtl

@@ -1,0 +1,83 @@
+// Conversions between the extended type, doubles and 64-bit integers.
+#include <bit>
+
+#include "rtl/call_site.h"
+#include "rtl/extended.h"
+#include "rtl/extended_internal.h"
+
+namespace rtl {
+namespace ext {
+namespace {
+
+constexpr uint64_t kDoubleFraction = 0x000FFFFFFFFFFFFFu;
+constexpr uint64_t kDoubleExpMask = 0x7FF0000000000000u;
+constexpr uint64_t kDoubleQuietBit = 0x0008000000000000u;
+constexpr uint64_t kDoubleDefaultNaN = 0xFFF8000000000000u;
+// A double's biased exponent plus this is the extended one (biases 1023 and 16383).
+constexpr int32_t kExpBiasDelta = kExpBias - 1023;
+
+}  // namespace
+
+Extended FromDouble(double value) {
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  const bool sign = (bits >> 63) != 0;
+  const auto expD = static_cast<int32_t>((bits >> 52) & 0x7FF);
+  const uint64_t fraction = bits & kDoubleFraction;
+  if (expD == 0x7FF) {
+    if (fraction == 0) return Pack(sign, kExpMax, kIntegerBit);
+    if ((fraction & kDoubleQuietBit) == 0) RaiseFlags(kFloatInvalid);
+    return Pack(sign, kExpMax, kIntegerBit | kQuietBit | (fraction << 11));
+  }
+  if (expD == 0) {
+    if (fraction == 0) return Pack(sign, 0, 0);
+    RaiseFlags(kFloatDenormal);
+    // fraction * 2^-1074, normalized.
+    const int shift = CountLeadingZeros64(fraction);
+    return Pack(sign, kExpBiasDelta + 12 - shift, fraction << shift);
+  }
+  return Pack(sign, expD + kExpBiasDelta, kIntegerBit | (fraction << 11));
+}
+
+double ToDouble(Extended a) {
+  const uint64_t signBit = static_cast<uint64_t>(a.sign()) << 63;
+  if (IsUnsupported(a)) {
+    RaiseFlags(kFloatInvalid);
+    return std::bit_cast<double>(kDoubleDefaultNaN);
+  }
+  if (a.exp() == kExpMax) {
+    // An infinity, or a NaN that keeps the top of its payload and becomes quiet.
+    if (IsSignalingNaN(a)) RaiseFlags(kFloatInvalid);
+    const uint64_t fraction = (a.sig() >> 11) & kDoubleFraction;
+    const uint64_t quiet = IsNaN(a) ? kDoubleQuietBit : 0;
+    return std::bit_cast<double>(signBit | kDoubleExpMask | fraction | quiet);
+  }
+  if (a.sig() == 0) return std::bit_cast<double>(signBit);
+  const Unpacked ua = UnpackFinite(a);
+  return std::bit_cast<double>(RoundPackToDoubleBits(a.sign(), ua.exp, ua.sig, false));
+}
+
+}  // namespace ext
+
+Extended Extended::FromDouble(double value) {
+  // Loading a double raises nothing that the run-time leaves unmasked except invalid, for a
+  // signaling NaN; it is checked here all the same.
+  const Extended z = ext::FromDouble(value);
+  ext::CheckFaults(RTL_CALL_SITE());
+  return z;
+}
+
+Extended Extended::FromInt(int64_t value) {
+  const bool sign = value < 0;
+  const uint64_t magnitude = sign ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  if (magnitude == 0) return Extended();
+  const int shift = ext::CountLeadingZeros64(magnitude);
+  return ext::Pack(sign, ext::kExpBias + 63 - shift, magnitude << shift);
+}
+
+RTL_NOINLINE double ToDouble(Extended a) {
+  const double z = ext::ToDouble(a);
+  ext::CheckFaults(RTL_CALL_SITE());
+  return z;
+}
+
+}  // namespace rtl

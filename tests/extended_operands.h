@@ -1,0 +1,277 @@
+// Operands for the tests of the extended type: boundary patterns (exponent edges times
+// significand patterns) mixed with seeded random values, after the generators of TestFloat.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "rtl/extended.h"
+
+namespace rtl::test {
+
+inline std::string Hex(Extended a) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04x:%016llx", a.sign_exp(),
+                static_cast<unsigned long long>(a.sig()));
+  return text;
+}
+
+inline std::string Hex64(uint64_t bits) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
+  return text;
+}
+
+// The operations compared, each with the pairs of operands that stress it.
+enum class Op { kAdd, kSub, kMul, kDiv, kCompare };
+
+class OperandGenerator {
+ public:
+  explicit OperandGenerator(uint64_t seed) : rng_(seed) {}
+
+  uint64_t Bits() { return rng_(); }
+  unsigned Below(unsigned n) { return static_cast<unsigned>(rng_() % n); }
+
+  // A significand with its integer bit set.
+  uint64_t Sig() {
+    constexpr uint64_t kPatterns[] = {
+        0x8000000000000000u,
+        0x8000000000000001u,
+        0xFFFFFFFFFFFFFFFFu,
+        0xFFFFFFFFFFFFFFFEu,
+        0xC000000000000000u,
+        0xBFFFFFFFFFFFFFFFu,
+        0x8000000000000400u,
+        0x80000000000007FFu,
+        0xAAAAAAAAAAAAAAAAu,
+        0xFFFFFFFF00000000u,
+        0x8000000080000000u,
+        0xFFFFFFFFFFFFF800u,
+        // (1 - 2^-33)(1 + 2^-33) = 1 - 2^-66, which rounds up to 1 at 64 bits.
+        0xFFFFFFFF80000000u,
+        0x8000000040000000u,
+    };
+    uint64_t sig = 0;
+    switch (Below(8)) {
+      case 0:
+        sig = kPatterns[Below(sizeof kPatterns / sizeof kPatterns[0])];
+        break;
+      case 1: {
+        // Near a halfway point of the double format: the 11 low bits at or next to one half.
+        constexpr uint64_t kLow[] = {0x400, 0x3FF, 0x401, 0x000, 0x7FF, 0x001};
+        sig = (Bits() & ~uint64_t{0x7FF}) | kLow[Below(6)];
+        break;
+      }
+      case 2:
+        // Near a halfway point of the extended format after an alignment or a product.
+        sig = Bits() & ~((uint64_t{1} << Below(64)) - 1);
+        break;
+      case 3:
+      case 4:
+        sig = Runs();
+        break;
+      default:
+        sig = Bits();
+        break;
+    }
+    return sig | 0x8000000000000000u;
+  }
+
+  // A biased exponent of a finite value (0 meaning denormal), weighted toward the edges.
+  int Exp() {
+    const int d = static_cast<int>(Below(141)) - 70;
+    switch (Below(10)) {
+      case 0: {
+        constexpr int kEdges[] = {0, 1, 2, 3, 63, 64, 65, 0x7FFE, 0x7FFD, 0x7FFC, 0x7FBF};
+        return kEdges[Below(sizeof kEdges / sizeof kEdges[0])];
+      }
+      case 1:
+      case 2:
+        return 0x3FFF + d;
+      case 3:
+        // The double's subnormal range and its edges.
+        return Clamp(0x3C01 - 40 + d);
+      case 4:
+        return Clamp(0x43FE - 2 + static_cast<int>(Below(5)));
+      default:
+        return 1 + static_cast<int>(Below(0x7FFE));
+    }
+  }
+
+  // Any encoding: mostly finite values, with every kind of special value now and then.
+  Extended Operand() {
+    const uint16_t sign = Below(2) != 0 ? 0x8000 : 0;
+    if (Below(24) == 0) return Special(sign);
+    return Finite(sign, Exp());
+  }
+
+  Extended Finite(uint16_t sign, int exp) {
+    if (exp <= 0) return Denormal(sign);
+    return Extended::FromBits(static_cast<uint16_t>(sign | exp), Sig());
+  }
+
+  // Two operands for `op`, often with exponents that put the exact result near an alignment,
+  // a cancellation or an edge of the extended or the double range.
+  void Pair(Op op, Extended* a, Extended* b) {
+    *a = Operand();
+    *b = Operand();
+    if (!IsFinite(*a) || Below(2) == 0) return;
+    const int expA = a->exp() == 0 ? 1 : a->exp();
+    const int d = static_cast<int>(Below(141)) - 70;
+    const int d3 = static_cast<int>(Below(8)) - 4;
+    const uint16_t signB = b->sign_exp() & 0x8000;
+    // The exponent of the result aimed at: near 1 (underflow), 0x7FFE (overflow), the double
+    // subnormal range, the double overflow threshold or 1.0.
+    const int targets[] = {1 + d % 66, 0x7FFE + d3, 0x3C01 - 33 + d / 2, 0x43FE + d3, 0x3FFF + d};
+    const int target = targets[Below(5)];
+    switch (op) {
+      case Op::kAdd:
+      case Op::kSub:
+        *b = Finite(signB, Clamp(expA + (d % 67)));
+        if (Below(4) == 0) *b = Near(*a, op == Op::kSub ? 0 : 0x8000);
+        break;
+      case Op::kMul:
+        *b = Finite(signB, Clamp(target + 0x3FFE - expA));
+        if (Below(4) == 0 && (a->sig() >> 63) != 0 && (b->sig() >> 63) != 0) {
+          // sigB close to 2^127 / sigA: the product lies just below a power of two, where
+          // rounding carries into the next binade (and out of the subnormal range).
+          __extension__ typedef unsigned __int128 Wide;
+          const uint64_t sig = static_cast<uint64_t>(((Wide{1} << 127) - 1) / a->sig()) +
+                               static_cast<uint64_t>(static_cast<int64_t>(Below(3)) - 1);
+          if ((sig >> 63) != 0) *b = Extended::FromBits(b->sign_exp(), sig);
+        }
+        break;
+      case Op::kDiv:
+        *b = Finite(signB, Clamp(expA - target + 0x3FFF));
+        break;
+      case Op::kCompare:
+        *b = Near(*a, Below(2) != 0 ? 0 : 0x8000);
+        break;
+    }
+  }
+
+ private:
+  static int Clamp(int exp) { return exp < 0 ? 0 : exp > 0x7FFE ? 0x7FFE : exp; }
+  static bool IsFinite(Extended a) { return a.exp() != 0x7FFF; }
+
+  // a with sign flipped by `flip` and a significand a few units away, or the same.
+  Extended Near(Extended a, uint16_t flip) {
+    const uint64_t sig = a.sig() + static_cast<uint64_t>(static_cast<int64_t>(Below(5)) - 2);
+    const bool keepsClass = (sig >> 63) == (a.sig() >> 63);
+    return Extended::FromBits(static_cast<uint16_t>(a.sign_exp() ^ flip),
+                              keepsClass ? sig : a.sig());
+  }
+
+  // Runs of ones and zeros of random lengths.
+  uint64_t Runs() {
+    uint64_t sig = 0;
+    int bit = 63;
+    bool one = Below(2) != 0;
+    while (bit >= 0) {
+      const int run = 1 + static_cast<int>(Below(Below(2) != 0 ? 4 : 40));
+      for (int i = 0; i < run && bit >= 0; ++i, --bit) {
+        if (one) sig |= uint64_t{1} << bit;
+      }
+      one = !one;
+    }
+    return sig;
+  }
+
+  Extended Denormal(uint16_t sign) {
+    uint64_t sig = Sig() >> (1 + Below(64));
+    if (Below(8) == 0) sig = Sig();  // a pseudo-denormal
+    if (sig == 0) sig = 1;
+    return Extended::FromBits(sign, sig);
+  }
+
+  Extended Special(uint16_t sign) {
+    const uint64_t payload = Below(2) != 0 ? Bits() : uint64_t{1} << Below(62);
+    switch (Below(10)) {
+      case 0:
+        return Extended::FromBits(sign, 0);
+      case 1:
+        return Extended::FromBits(sign | 0x7FFF, 0x8000000000000000u);
+      case 2: {
+        uint64_t sig = 0xC000000000000000u | (payload & 0x3FFFFFFFFFFFFFFFu);
+        if (Below(4) == 0) sig = 0xC000000000000000u;
+        return Extended::FromBits(sign | 0x7FFF, sig);
+      }
+      case 3: {
+        uint64_t sig = 0x8000000000000000u | (payload & 0x3FFFFFFFFFFFFFFFu);
+        if (sig == 0x8000000000000000u) sig |= 1;
+        return Extended::FromBits(sign | 0x7FFF, sig);
+      }
+      case 4:  // an unnormal
+        return Extended::FromBits(static_cast<uint16_t>(sign | (1 + Below(0x7FFE))),
+                                  Bits() >> (1 + Below(63)));
+      case 5:  // a pseudo-infinity or pseudo-NaN
+        return Extended::FromBits(sign | 0x7FFF, Below(2) != 0 ? 0 : Bits() >> 1);
+      case 6:
+        return Extended::FromBits(sign | 0x7FFE, 0xFFFFFFFFFFFFFFFFu);
+      case 7:
+        return Extended::FromBits(sign | 1, 0x8000000000000000u);
+      default:
+        return Denormal(sign);
+    }
+  }
+
+  std::mt19937_64 rng_;
+};
+
+// A double near the edges of its format: subnormals, the normal and overflow boundaries, NaNs
+// with payloads, and random values.
+inline double DoubleOperand(OperandGenerator& gen) {
+  uint64_t bits = 0;
+  const uint64_t sign = static_cast<uint64_t>(gen.Below(2)) << 63;
+  switch (gen.Below(6)) {
+    case 0:  // subnormal
+      bits = gen.Bits() >> (12 + gen.Below(52));
+      break;
+    case 1: {
+      constexpr uint64_t kEdges[] = {0,
+                                     1,
+                                     0x000FFFFFFFFFFFFFu,
+                                     0x0010000000000000u,
+                                     0x7FEFFFFFFFFFFFFFu,
+                                     0x7FF0000000000000u,
+                                     0x7FF8000000000000u,
+                                     0x7FF0000000000001u,
+                                     0x7FF7FFFFFFFFFFFFu,
+                                     0x3FF0000000000000u};
+      bits = kEdges[gen.Below(sizeof kEdges / sizeof kEdges[0])];
+      break;
+    }
+    case 2:  // a NaN with a random payload
+      bits = 0x7FF0000000000000u | (gen.Bits() & 0x000FFFFFFFFFFFFFu) | 1;
+      break;
+    default:
+      bits = gen.Bits() & 0x7FFFFFFFFFFFFFFFu;
+      break;
+  }
+  return std::bit_cast<double>(bits | sign);
+}
+
+// An extended value for the rounding to double: the double's range and just beyond, with
+// significands at and near the double's halfway points.
+inline Extended ToDoubleOperand(OperandGenerator& gen) {
+  const uint16_t sign = gen.Below(2) != 0 ? 0x8000 : 0;
+  if (gen.Below(16) == 0) return gen.Operand();
+  int exp = 0;
+  switch (gen.Below(4)) {
+    case 0:  // subnormal doubles and the values that round to zero or the smallest normal
+      exp = 0x3C01 - 56 + static_cast<int>(gen.Below(60));
+      break;
+    case 1:  // the overflow threshold
+      exp = 0x43FE - 1 + static_cast<int>(gen.Below(3));
+      break;
+    default:
+      exp = 0x3C01 + static_cast<int>(gen.Below(0x43FE - 0x3C01 + 1));
+      break;
+  }
+  return gen.Finite(sign, exp);
+}
+
+}  // namespace rtl::test

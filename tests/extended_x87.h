@@ -1,0 +1,152 @@
+// The host's x87 unit as the reference of the extended type: each operation runs as one x87
+// instruction with the status word cleared before and read after it. Only for x86 hosts.
+//
+// The unit must run with every fault masked, a 64-bit significand and rounding to nearest
+// (X87State::kReference); the operations leave the register stack as they found it.
+#pragma once
+
+#if defined(__x86_64__) || defined(__i386__)
+#define RTL_HAVE_X87 1
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "rtl/extended.h"
+
+namespace rtl::test::x87 {
+
+struct Result {
+  Extended z;
+  unsigned flags;  // the six exception flags of the status word, in FloatFlag positions
+};
+
+struct CompareResult {
+  bool less, equal, unordered;
+  unsigned flags;
+};
+
+inline long double ToLong(Extended a) {
+  unsigned char bytes[sizeof(long double)] = {};
+  const uint64_t sig = a.sig();
+  const uint16_t sign_exp = a.sign_exp();
+  std::memcpy(bytes, &sig, 8);
+  std::memcpy(bytes + 8, &sign_exp, 2);
+  long double value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+inline Extended FromLong(long double value) {
+  unsigned char bytes[sizeof(long double)];
+  std::memcpy(bytes, &value, sizeof value);
+  uint64_t sig;
+  uint16_t sign_exp;
+  std::memcpy(&sig, bytes, 8);
+  std::memcpy(&sign_exp, bytes + 8, 2);
+  return Extended::FromBits(sign_exp, sig);
+}
+
+// Z = A op B with A in ST(0) and B in ST(1), as `fld a; fop b` computes it.
+#define RTL_X87_BINARY(name, insn)             \
+  inline Result name(Extended a, Extended b) { \
+    const long double la = ToLong(a);          \
+    const long double lb = ToLong(b);          \
+    long double z;                             \
+    uint16_t status;                           \
+    __asm__ volatile(                          \
+        "fnclex\n\t"                           \
+        "fldt %[b]\n\t"                        \
+        "fldt %[a]\n\t" insn                   \
+        " %%st(1), %%st\n\t"                   \
+        "fstpt %[z]\n\t"                       \
+        "fstp %%st(0)\n\t"                     \
+        "fnstsw %[s]"                          \
+        : [z] "=m"(z), [s] "=m"(status)        \
+        : [a] "m"(la), [b] "m"(lb)             \
+        : "st", "st(1)");                      \
+    return {FromLong(z), status & 0x3Fu};      \
+  }
+RTL_X87_BINARY(Add, "fadd")
+RTL_X87_BINARY(Sub, "fsub")
+RTL_X87_BINARY(Mul, "fmul")
+RTL_X87_BINARY(Div, "fdiv")
+#undef RTL_X87_BINARY
+
+// A compared with B, quietly (FUCOM) or signaling (FCOM).
+inline CompareResult Compare(Extended a, Extended b, bool signaling) {
+  const long double la = ToLong(a);
+  const long double lb = ToLong(b);
+  uint16_t status;
+  if (signaling) {
+    __asm__ volatile("fnclex\n\tfldt %[b]\n\tfldt %[a]\n\tfcompp\n\tfnstsw %[s]"
+                     : [s] "=m"(status)
+                     : [a] "m"(la), [b] "m"(lb)
+                     : "st", "st(1)");
+  } else {
+    __asm__ volatile("fnclex\n\tfldt %[b]\n\tfldt %[a]\n\tfucompp\n\tfnstsw %[s]"
+                     : [s] "=m"(status)
+                     : [a] "m"(la), [b] "m"(lb)
+                     : "st", "st(1)");
+  }
+  const bool c0 = (status & 0x0100) != 0;
+  const bool c2 = (status & 0x0400) != 0;
+  const bool c3 = (status & 0x4000) != 0;
+  return {c0 && !c2, c3 && !c2, c2, status & 0x3Fu};
+}
+
+// Storing A into a double (FSTP m64).
+inline uint64_t ToDouble(Extended a, unsigned* flags) {
+  const long double la = ToLong(a);
+  double d;
+  uint16_t status;
+  __asm__ volatile("fnclex\n\tfldt %[a]\n\tfstpl %[d]\n\tfnstsw %[s]"
+                   : [d] "=m"(d), [s] "=m"(status)
+                   : [a] "m"(la)
+                   : "st");
+  *flags = status & 0x3Fu;
+  return std::bit_cast<uint64_t>(d);
+}
+
+// Loading a double (FLD m64).
+inline Result FromDouble(uint64_t bits) {
+  const double d = std::bit_cast<double>(bits);
+  long double z;
+  uint16_t status;
+  __asm__ volatile("fnclex\n\tfldl %[d]\n\tfstpt %[z]\n\tfnstsw %[s]"
+                   : [z] "=m"(z), [s] "=m"(status)
+                   : [d] "m"(d)
+                   : "st");
+  return {FromLong(z), status & 0x3Fu};
+}
+
+// The control word with every fault masked, a 64-bit significand and rounding to nearest.
+inline constexpr uint16_t kReferenceControl = 0x037F;
+
+inline uint16_t ControlWord() {
+  uint16_t cw;
+  __asm__ volatile("fnstcw %0" : "=m"(cw));
+  return cw;
+}
+inline void SetControlWord(uint16_t cw) {
+  __asm__ volatile("fldcw %0" : : "m"(cw));
+}
+
+// Holds the control word at kReferenceControl while it lives.
+class ReferenceState {
+ public:
+  ReferenceState() : saved_(ControlWord()) { SetControlWord(kReferenceControl); }
+  ~ReferenceState() {
+    __asm__ volatile("fnclex");
+    SetControlWord(saved_);
+  }
+  ReferenceState(const ReferenceState&) = delete;
+  ReferenceState& operator=(const ReferenceState&) = delete;
+
+ private:
+  uint16_t saved_;
+};
+
+}  // namespace rtl::test::x87
+
+#endif

@@ -1,0 +1,242 @@
+// The extended type against the host's x87 unit: results bit for bit, NaN payloads included,
+// and all six status flags, with every fault masked.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <string>
+#include <vector>
+
+#include "extended_operands.h"
+#include "extended_x87.h"
+#include "rtl/extended.h"
+
+namespace rtl::test {
+namespace {
+
+constexpr int kRandomCases = 1'000'000;
+
+// The first few differences, in hex for replaying, and how many there were.
+class Differences {
+ public:
+  void Add(const std::string& line) {
+    if (count_++ < 12) text_ += line + "\n";
+  }
+  int count() const { return count_; }
+  const std::string& text() const { return text_; }
+
+ private:
+  int count_ = 0;
+  std::string text_;
+};
+
+std::string FlagsHex(unsigned flags) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02x", flags);
+  return text;
+}
+
+// One value of every operand class in both signs: zeros, denormals, pseudo-denormals, the edges
+// of the normal range, infinities, quiet and signaling NaNs, and the unsupported encodings.
+std::vector<Extended> ClassOperands() {
+  const Extended positives[] = {
+      Extended::FromBits(0, 0),
+      Extended::FromBits(0, 1),
+      Extended::FromBits(0, 0x7FFFFFFFFFFFFFFF),
+      Extended::FromBits(0, 0x8000000000000001),  // pseudo-denormal
+      Extended::FromBits(1, 0x8000000000000000),
+      Extended::FromBits(0x3FFF, 0x8000000000000000),
+      Extended::FromBits(0x3FFF, 0xC000000000000000),
+      Extended::FromBits(0x3FFE, 0xFFFFFFFFFFFFFFFF),
+      Extended::FromBits(0x7FFE, 0xFFFFFFFFFFFFFFFF),
+      Extended::FromBits(0x7FFF, 0x8000000000000000),
+      Extended::FromBits(0x7FFF, 0xC000000000000000),
+      Extended::FromBits(0x7FFF, 0xC000000000000001),
+      Extended::FromBits(0x7FFF, 0xC000000000000002),
+      Extended::FromBits(0x7FFF, 0x8000000000000001),
+      Extended::FromBits(0x7FFF, 0x8000000000000002),
+      Extended::FromBits(0x7FFF, 0xFFFFFFFFFFFFFFFF),
+      Extended::FromBits(0x3FFF, 0x4000000000000000),  // unnormal
+      Extended::FromBits(0x7FFF, 0),                   // pseudo-infinity
+      Extended::FromBits(0x7FFF, 0x4000000000000001),  // pseudo-NaN
+      Extended::FromBits(0x7FFF, 1),                   // pseudo-NaN, signaling pattern
+  };
+  std::vector<Extended> all;
+  for (const Extended a : positives) {
+    all.push_back(a);
+    all.push_back(-a);
+  }
+  return all;
+}
+
+using BinaryOp = Extended (*)(Extended, Extended);
+using X87BinaryOp = x87::Result (*)(Extended, Extended);
+
+class X87Test : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_mask_ = GetFloatMask();
+#if !defined(RTL_HAVE_X87)
+    GTEST_SKIP() << "this host has no x87 unit, so there is no long double reference";
+#endif
+    SetFloatMask(kFloatAllFaults);
+  }
+  void TearDown() override {
+    SetFloatMask(saved_mask_);
+  }
+
+  unsigned saved_mask_ = 0;
+};
+
+#if defined(RTL_HAVE_X87)
+
+template <class F>
+unsigned FlagsOf(F&& f) {
+  ClearFloatStatus();
+  f();
+  return GetFloatStatus();
+}
+
+void CheckToDouble(Extended a, Differences* diffs) {
+  double ours = 0;
+  const unsigned flags = FlagsOf([&] { ours = ToDouble(a); });
+  unsigned refFlags;
+  const uint64_t ref = x87::ToDouble(a, &refFlags);
+  if (std::bit_cast<uint64_t>(ours) != ref || flags != refFlags) {
+    diffs->Add("todouble " + Hex(a) + ": got " + Hex64(std::bit_cast<uint64_t>(ours)) + " " +
+               FlagsHex(flags) + ", x87 " + Hex64(ref) + " " + FlagsHex(refFlags));
+  }
+}
+
+void CheckBinary(const char* name, BinaryOp ours, X87BinaryOp ref, Extended a, Extended b,
+                 Differences* diffs) {
+  Extended z;
+  const unsigned flags = FlagsOf([&] { z = ours(a, b); });
+  const x87::Result want = ref(a, b);
+  if (!SameBits(z, want.z) || flags != want.flags) {
+    diffs->Add(std::string(name) + " " + Hex(a) + " " + Hex(b) + ": got " + Hex(z) + " " +
+               FlagsHex(flags) + ", x87 " + Hex(want.z) + " " + FlagsHex(want.flags));
+  }
+  // The program stores every result into a double: a second rounding, checked on the way.
+  CheckToDouble(want.z, diffs);
+}
+
+void RunBinary(const char* name, Op op, BinaryOp ours, X87BinaryOp ref, uint64_t seed) {
+  x87::ReferenceState state;
+  Differences diffs;
+  const std::vector<Extended> classes = ClassOperands();
+  for (const Extended a : classes) {
+    for (const Extended b : classes)
+      CheckBinary(name, ours, ref, a, b, &diffs);
+  }
+  OperandGenerator gen(seed);
+  for (int i = 0; i < kRandomCases; ++i) {
+    Extended a, b;
+    gen.Pair(op, &a, &b);
+    CheckBinary(name, ours, ref, a, b, &diffs);
+  }
+  EXPECT_EQ(diffs.count(), 0) << diffs.text();
+}
+
+// ---- Arithmetic: rounding, alignment, cancellation, range edges, NaN choice, flags ----------
+
+TEST_F(X87Test, AddMatches) {
+  RunBinary(
+      "add", Op::kAdd, [](Extended a, Extended b) { return a + b; }, x87::Add, 1);
+}
+TEST_F(X87Test, SubMatches) {
+  RunBinary(
+      "sub", Op::kSub, [](Extended a, Extended b) { return a - b; }, x87::Sub, 2);
+}
+TEST_F(X87Test, MulMatches) {
+  RunBinary(
+      "mul", Op::kMul, [](Extended a, Extended b) { return a * b; }, x87::Mul, 3);
+}
+TEST_F(X87Test, DivMatches) {
+  RunBinary(
+      "div", Op::kDiv, [](Extended a, Extended b) { return a / b; }, x87::Div, 4);
+}
+
+// ---- Comparisons: signed zeros, pseudo-denormals, NaNs quiet and signaling ------------------
+
+void CheckCompare(Extended a, Extended b, Differences* diffs) {
+  bool eq = false, ne = false, lt = false, le = false, gt = false, ge = false;
+  const unsigned eqFlags = FlagsOf([&] { eq = a == b; });
+  const unsigned neFlags = FlagsOf([&] { ne = a != b; });
+  const unsigned ltFlags = FlagsOf([&] { lt = a < b; });
+  const unsigned leFlags = FlagsOf([&] { le = a <= b; });
+  const unsigned gtFlags = FlagsOf([&] { gt = a > b; });
+  const unsigned geFlags = FlagsOf([&] { ge = a >= b; });
+  const x87::CompareResult quiet = x87::Compare(a, b, false);
+  const x87::CompareResult loud = x87::Compare(a, b, true);
+  const x87::CompareResult loudSwapped = x87::Compare(b, a, true);
+  const bool ok = eq == quiet.equal && eqFlags == quiet.flags && ne == !quiet.equal &&
+                  neFlags == quiet.flags && lt == loud.less && ltFlags == loud.flags &&
+                  le == (loud.less || loud.equal) && leFlags == loud.flags &&
+                  gt == loudSwapped.less && gtFlags == loudSwapped.flags &&
+                  ge == (loudSwapped.less || loudSwapped.equal) && geFlags == loudSwapped.flags;
+  if (!ok) {
+    diffs->Add("compare " + Hex(a) + " " + Hex(b) + ": got ==" + std::to_string(eq) + " <" +
+               std::to_string(lt) + " <=" + std::to_string(le) + " >" + std::to_string(gt) +
+               " >=" + std::to_string(ge) + " flags " + FlagsHex(eqFlags) + "/" +
+               FlagsHex(ltFlags) + ", x87 ==" + std::to_string(quiet.equal) + " <" +
+               std::to_string(loud.less) + " unordered " + std::to_string(loud.unordered) +
+               " flags " + FlagsHex(quiet.flags) + "/" + FlagsHex(loud.flags));
+  }
+}
+
+TEST_F(X87Test, ComparisonsMatch) {
+  x87::ReferenceState state;
+  Differences diffs;
+  const std::vector<Extended> classes = ClassOperands();
+  for (const Extended a : classes) {
+    for (const Extended b : classes)
+      CheckCompare(a, b, &diffs);
+  }
+  OperandGenerator gen(5);
+  for (int i = 0; i < kRandomCases; ++i) {
+    Extended a, b;
+    gen.Pair(Op::kCompare, &a, &b);
+    CheckCompare(a, b, &diffs);
+  }
+  EXPECT_EQ(diffs.count(), 0) << diffs.text();
+}
+
+// ---- Conversions: subnormal doubles, NaN payloads, double ties, overflow, underflow --------
+
+TEST_F(X87Test, FromDoubleMatches) {
+  x87::ReferenceState state;
+  Differences diffs;
+  OperandGenerator gen(6);
+  for (int i = 0; i < kRandomCases; ++i) {
+    const double d = DoubleOperand(gen);
+    Extended z;
+    const unsigned flags = FlagsOf([&] { z = Extended::FromDouble(d); });
+    const x87::Result want = x87::FromDouble(std::bit_cast<uint64_t>(d));
+    if (!SameBits(z, want.z) || flags != want.flags) {
+      diffs.Add("fromdouble " + Hex64(std::bit_cast<uint64_t>(d)) + ": got " + Hex(z) + " " +
+                FlagsHex(flags) + ", x87 " + Hex(want.z) + " " + FlagsHex(want.flags));
+    }
+  }
+  EXPECT_EQ(diffs.count(), 0) << diffs.text();
+}
+
+TEST_F(X87Test, ToDoubleMatches) {
+  x87::ReferenceState state;
+  Differences diffs;
+  for (const Extended a : ClassOperands())
+    CheckToDouble(a, &diffs);
+  OperandGenerator gen(7);
+  for (int i = 0; i < kRandomCases; ++i)
+    CheckToDouble(ToDoubleOperand(gen), &diffs);
+  EXPECT_EQ(diffs.count(), 0) << diffs.text();
+}
+
+#else
+
+// Registered so that the skip in SetUp shows in the results.
+TEST_F(X87Test, ReferenceUnavailable) {}
+
+#endif  // RTL_HAVE_X87
+
+}  // namespace
+}  // namespace rtl::test
