@@ -1,0 +1,225 @@
+#!/usr/bin/env bash
+# Packaging check: builds the programs as a release, installs them into an empty prefix and
+# checks the layout and the manual pages, builds the .deb, installs it with dpkg, runs both
+# programs from PATH and compares their output bytes, and removes the package again. Where the
+# cross compilers and presets exist it also builds the Windows .zip and the arm64 .deb and checks
+# what they hold. Run as root (dpkg -i) from any directory; needs cmake, ninja, g++, dpkg-dev,
+# man-db and groff-base, and for the cross packages unzip, wine64 and qemu-user.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export LC_ALL=C.UTF-8
+
+JOBS=${JOBS:-8}
+BUILD=build/package
+WORK=$(mktemp -d)
+INSTALLED_PACKAGE=""
+
+cleanup() {
+  if [[ -n $INSTALLED_PACKAGE ]]; then
+    dpkg -r "$INSTALLED_PACKAGE" >/dev/null || true
+  fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "package-check: FAIL: $*" >&2
+  exit 1
+}
+
+step() {
+  echo "== package-check: $* =="
+}
+
+# Shows two files side by side in hex when they differ.
+compare_bytes() {  # expected actual what
+  if ! cmp -s "$1" "$2"; then
+    echo "expected:" >&2
+    od -An -c "$1" >&2
+    echo "actual:" >&2
+    od -An -c "$2" >&2
+    fail "$3"
+  fi
+}
+
+# The expected output of pwcalc for the input "1" and a line end, given from a file: no echo, so
+# the case line follows the prompt on the same line. The Russian texts are CP866 bytes.
+printf '1\n' >"$WORK/pwcalc.in"
+{
+  printf 'y=a+a/(a+1)+2.5x\r\n'
+  printf '\xA2\xA2\xA5\xA4\xA8\xE2\xA5\r\n'  # введите
+  printf 'x= '
+  printf '\x8F\xE0\xA8 x>=-2 a=3.5x\r\n'  # При x>=-2 a=3.5x
+  # Вычисление происходит по формуле
+  printf '\x82\xEB\xE7\xA8\xE1\xAB\xA5\xAD\xA8\xA5 \xAF\xE0\xAE\xA8\xE1\xE5\xAE\xA4\xA8\xE2 '
+  printf '\xAF\xAE \xE4\xAE\xE0\xAC\xE3\xAB\xA5\r\n'
+  printf 'y=6x+3.5x/(3.5x+1)\r\n'
+  printf 'y=6.7778\r\n'
+} >"$WORK/pwcalc.expected"
+
+# The same dialogue cut short by a number written with a comma: the three lines before the read,
+# then the report on standard error alone, and exit code 1.
+printf '1,5\n' >"$WORK/pwcalc-bad.in"
+head -c $((18 + 9 + 3)) "$WORK/pwcalc.expected" >"$WORK/pwcalc-bad.expected"
+REPORT_RE=$'^Exception EInOutError in module pwcalc(\\.exe)? at [0-9A-F]{8}\\.\r\nInvalid numeric input\\.\r\n\r\n$'
+
+check_pwcalc() {  # command... ; runs pwcalc with the inputs above and checks every byte
+  local rc=0
+  "$@" <"$WORK/pwcalc.in" >"$WORK/pwcalc.out" 2>"$WORK/pwcalc.err" || rc=$?
+  [[ $rc -eq 0 ]] || fail "pwcalc with input 1 exited with $rc"
+  compare_bytes "$WORK/pwcalc.expected" "$WORK/pwcalc.out" "pwcalc's output for input 1"
+  [[ ! -s $WORK/pwcalc.err ]] || fail "pwcalc wrote to standard error: $(cat "$WORK/pwcalc.err")"
+
+  rc=0
+  "$@" <"$WORK/pwcalc-bad.in" >"$WORK/pwcalc-bad.out" 2>"$WORK/pwcalc-bad.err" || rc=$?
+  [[ $rc -eq 1 ]] || fail "pwcalc with input 1,5 exited with $rc, not 1"
+  compare_bytes "$WORK/pwcalc-bad.expected" "$WORK/pwcalc-bad.out" "pwcalc's output for input 1,5"
+  local report
+  report=$(cat "$WORK/pwcalc-bad.err"; echo .)  # the dot keeps the final line ends
+  [[ ${report%.} =~ $REPORT_RE ]] ||
+    { od -An -c "$WORK/pwcalc-bad.err" >&2; fail "pwcalc's error report for input 1,5"; }
+}
+
+check_costab() {  # command... ; runs costab with empty input and checks its table
+  local rc=0
+  "$@" </dev/null >"$WORK/costab.out" 2>"$WORK/costab.err" || rc=$?
+  [[ $rc -eq 0 ]] || fail "costab exited with $rc"
+  [[ ! -s $WORK/costab.err ]] || fail "costab wrote to standard error: $(cat "$WORK/costab.err")"
+  local lines
+  lines=$(grep -c $'\r$' "$WORK/costab.out" || true)
+  [[ $lines -eq 42 && $(wc -l <"$WORK/costab.out") -eq 42 ]] ||
+    fail "costab wrote $(wc -l <"$WORK/costab.out") lines ($lines ending in CR LF), not 42"
+  [[ $(tail -c 1 "$WORK/costab.out" | od -An -tx1) == " 0a" ]] ||
+    fail "costab's output does not end with a line end"
+  [[ $(head -n 1 "$WORK/costab.out") == $'x= -1.05    cos(x)= 0.50\r' ]] ||
+    fail "costab's first line: $(head -n 1 "$WORK/costab.out" | od -An -c)"
+  [[ $(tail -n 1 "$WORK/costab.out") == $'x= 3.05    cos(x)= -1.00\r' ]] ||
+    fail "costab's last line: $(tail -n 1 "$WORK/costab.out" | od -An -c)"
+  if grep -qvE $'^x= -?[0-9]\\.[0-9]{2}    cos\\(x\\)= -?[0-9]\\.[0-9]{2}\r$' "$WORK/costab.out"; then
+    fail "costab wrote a line of another form"
+  fi
+}
+
+# Renders a manual page with every groff warning turned on, in the C locale (plain ASCII) and in
+# a UTF-8 one; any warning, or an empty page, fails.
+check_man_page() {  # file
+  local locale
+  for locale in C C.UTF-8; do
+    LC_ALL=$locale MANWIDTH=80 man --warnings -l "$1" >"$WORK/man.out" 2>"$WORK/man.err" ||
+      fail "man -l $1 failed in the $locale locale"
+    [[ ! -s $WORK/man.err ]] ||
+      { cat "$WORK/man.err" >&2; fail "man -l $1 warns in the $locale locale"; }
+    grep -q '^NAME' "$WORK/man.out" || fail "man -l $1 shows no NAME section"
+  done
+}
+
+step "release build"
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRTL_WERROR=ON -DRTL_BUILD_TESTS=OFF
+cmake --build "$BUILD" -j "$JOBS"
+
+step "cmake --install into an empty prefix"
+PREFIX=$WORK/prefix
+cmake --install "$BUILD" --prefix "$PREFIX"
+for file in bin/pwcalc bin/costab; do
+  [[ -x $PREFIX/$file ]] || fail "$file is not installed"
+done
+for file in share/man/man1/pwcalc.1 share/man/man1/costab.1 \
+  share/doc/pwcalc/README.md share/doc/pwcalc/LICENSE share/doc/pwcalc/CHANGELOG.md; do
+  [[ -f $PREFIX/$file ]] || fail "$file is not installed"
+done
+check_man_page "$PREFIX/share/man/man1/pwcalc.1"
+check_man_page "$PREFIX/share/man/man1/costab.1"
+check_pwcalc "$PREFIX/bin/pwcalc"
+check_costab "$PREFIX/bin/costab"
+
+step "Debian package"
+rm -f "$BUILD"/*.deb
+(cd "$BUILD" && cpack -G DEB)
+DEBS=("$BUILD"/*.deb)
+[[ ${#DEBS[@]} -eq 1 && -f ${DEBS[0]} ]] || fail "cpack made no single .deb"
+DEB=${DEBS[0]}
+dpkg-deb --info "$DEB"
+dpkg-deb --contents "$DEB" | tee "$WORK/deb-contents"
+[[ $(dpkg-deb --field "$DEB" Architecture) == "$(dpkg --print-architecture)" ]] ||
+  fail "the package's architecture is $(dpkg-deb --field "$DEB" Architecture)"
+PACKAGE=$(dpkg-deb --field "$DEB" Package)
+for file in ./usr/bin/pwcalc ./usr/bin/costab ./usr/share/man/man1/pwcalc.1 \
+  ./usr/share/man/man1/costab.1 ./usr/share/doc/pwcalc/LICENSE; do
+  grep -q " $file\$" "$WORK/deb-contents" || fail "the package lacks $file"
+done
+
+step "dpkg -i, and both programs from PATH"
+INSTALLED_PACKAGE=$PACKAGE
+dpkg -i "$DEB"
+[[ $(command -v pwcalc) == /usr/bin/pwcalc ]] || fail "pwcalc is not /usr/bin/pwcalc on PATH"
+[[ $(command -v costab) == /usr/bin/costab ]] || fail "costab is not /usr/bin/costab on PATH"
+check_pwcalc pwcalc
+check_costab costab
+# Minimal images exclude /usr/share/man with a dpkg path-exclude; check the pages only where
+# they arrived.
+if [[ -f /usr/share/man/man1/pwcalc.1 ]]; then
+  [[ $(man -w pwcalc) == /usr/share/man/man1/pwcalc.1* ]] || fail "man does not find pwcalc(1)"
+  [[ $(man -w costab) == /usr/share/man/man1/costab.1* ]] || fail "man does not find costab(1)"
+fi
+
+step "dpkg -r"
+dpkg -r "$PACKAGE"
+INSTALLED_PACKAGE=""
+[[ ! -e /usr/bin/pwcalc && ! -e /usr/bin/costab ]] || fail "dpkg -r left the programs behind"
+
+has_preset() {
+  local presets
+  presets=$(cmake --list-presets=configure 2>/dev/null)
+  grep -q "^ *\"$1\"" <<<"$presets"
+}
+
+if command -v x86_64-w64-mingw32-g++ >/dev/null && has_preset windows; then
+  step "Windows ZIP"
+  WBUILD=build/package-windows
+  cmake --preset windows -B "$WBUILD" -DCMAKE_BUILD_TYPE=Release -DRTL_BUILD_TESTS=OFF
+  cmake --build "$WBUILD" -j "$JOBS" --target pwcalc costab
+  rm -f "$WBUILD"/*.zip
+  (cd "$WBUILD" && cpack -G ZIP)
+  ZIPS=("$WBUILD"/*.zip)
+  [[ ${#ZIPS[@]} -eq 1 && -f ${ZIPS[0]} ]] || fail "cpack made no single .zip"
+  unzip -l "${ZIPS[0]}" | tee "$WORK/zip-contents"
+  for exe in pwcalc.exe costab.exe; do
+    grep -q "/bin/$exe\$" "$WORK/zip-contents" || fail "the ZIP lacks $exe"
+  done
+  unzip -q "${ZIPS[0]}" -d "$WORK/zip"
+  # The programs must run on a bare Windows: no DLL of the MinGW run-time may be needed.
+  for exe in "$WORK"/zip/*/bin/*.exe; do
+    x86_64-w64-mingw32-objdump -p "$exe" >"$WORK/imports"
+    if grep -iE 'DLL Name: lib.*\.dll' "$WORK/imports"; then
+      fail "$(basename "$exe") needs a DLL that Windows does not have"
+    fi
+  done
+  if [[ -x /usr/lib/wine/wine64 ]]; then
+    export WINEDEBUG=-all WINEPREFIX=$PWD/$WBUILD/wineprefix
+    check_pwcalc /usr/lib/wine/wine64 "$(echo "$WORK"/zip/*/bin/pwcalc.exe)"
+    check_costab /usr/lib/wine/wine64 "$(echo "$WORK"/zip/*/bin/costab.exe)"
+  fi
+fi
+
+if command -v aarch64-linux-gnu-g++ >/dev/null && has_preset aarch64; then
+  step "arm64 Debian package"
+  ABUILD=build/package-aarch64
+  cmake --preset aarch64 -B "$ABUILD" -DCMAKE_BUILD_TYPE=Release -DRTL_BUILD_TESTS=OFF
+  cmake --build "$ABUILD" -j "$JOBS" --target pwcalc costab
+  rm -f "$ABUILD"/*.deb
+  (cd "$ABUILD" && cpack -G DEB)
+  DEBS=("$ABUILD"/*.deb)
+  [[ ${#DEBS[@]} -eq 1 && -f ${DEBS[0]} ]] || fail "cpack made no single arm64 .deb"
+  [[ $(dpkg-deb --field "${DEBS[0]}" Architecture) == arm64 ]] ||
+    fail "the aarch64 package's architecture is $(dpkg-deb --field "${DEBS[0]}" Architecture)"
+  dpkg-deb -x "${DEBS[0]}" "$WORK/arm64"
+  readelf -h "$WORK/arm64/usr/bin/pwcalc" >"$WORK/elf-header"
+  grep -q 'Machine: *AArch64' "$WORK/elf-header" ||
+    fail "the arm64 package holds no AArch64 pwcalc"
+  if command -v qemu-aarch64 >/dev/null; then
+    check_pwcalc qemu-aarch64 -L /usr/aarch64-linux-gnu "$WORK/arm64/usr/bin/pwcalc"
+    check_costab qemu-aarch64 -L /usr/aarch64-linux-gnu "$WORK/arm64/usr/bin/costab"
+  fi
+fi
+
+step "all packaging checks passed"
