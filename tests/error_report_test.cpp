@@ -1,6 +1,7 @@
 // The error report's text, and the run-time's start and end on a fake seam.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "fake_os.h"
@@ -117,8 +118,11 @@ TEST(RunProgram, FailedFinalWriteOutIsReportedNotSuccess) {
   system.write_error = 28;
   EXPECT_EQ(RunOnFake(&system, [] { rtl::Writeln(rtl::Text("held")); }), 1);
   ASSERT_EQ(system.error_writes.size(), 2u);
-  EXPECT_EQ(system.error_writes[0].substr(0, 40), "Exception EInOutError in module pwcalc a");
-  EXPECT_EQ(system.error_writes[0].substr(system.error_writes[0].size() - 16), "I/O error 28.\r\n");
+  EXPECT_TRUE(std::regex_match(
+      system.error_writes[0],
+      std::regex(
+          "Exception EInOutError in module pwcalc at [0-9A-F]{8,}\\.\r\nI/O error 28\\.\r\n")))
+      << system.error_writes[0];
   EXPECT_EQ(system.error_writes[1], "\r\n");
 }
 
@@ -134,9 +138,10 @@ TEST(RunProgram, ErrorReportComesAfterTheProgramsOwnOutput) {
   EXPECT_EQ(code, 1);
   EXPECT_EQ(system.Output(), "before\r\n");
   ASSERT_EQ(system.error_writes.size(), 2u);
-  const std::string& report = system.error_writes[0];
-  EXPECT_EQ(report.substr(0, 44), "Exception EInOutError in module pwcalc at 00");
-  EXPECT_EQ(report.substr(report.size() - 25), ".\r\nInvalid numeric input.\r\n");
+  EXPECT_TRUE(std::regex_match(system.error_writes[0],
+                               std::regex("Exception EInOutError in module pwcalc at "
+                                          "[0-9A-F]{8,}\\.\r\nInvalid numeric input\\.\r\n")))
+      << system.error_writes[0];
   EXPECT_EQ(system.error_writes[1], "\r\n");
 }
 
