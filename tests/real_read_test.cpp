@@ -1,0 +1,572 @@
+// The number reader: the token grammar and the value, against tables and against the slow exact
+// reference of real_read_reference.h.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "real_read_reference.h"
+#include "rtl/errors.h"
+#include "rtl/extended.h"
+#include "rtl/extended_internal.h"
+#include "rtl/real_read.h"
+
+namespace {
+
+using rtl::TokenError;
+
+#ifdef RTL_LONG_SWEEPS
+constexpr int kSweepScale = 20;
+#else
+constexpr int kSweepScale = 1;
+#endif
+
+std::string Hex(std::string_view token) {
+  std::string text;
+  char byte[4];
+  for (unsigned char c : token) {
+    std::snprintf(byte, sizeof byte, "%02X ", c);
+    text += byte;
+  }
+  return text;
+}
+
+const char* ErrorName(TokenError error) {
+  switch (error) {
+    case TokenError::kNone:
+      return "kNone";
+    case TokenError::kBadByte:
+      return "kBadByte";
+    case TokenError::kLoneSign:
+      return "kLoneSign";
+    case TokenError::kEmptyExponent:
+      return "kEmptyExponent";
+  }
+  return "?";
+}
+
+struct Reading {
+  TokenError error;
+  uint64_t bits;
+  unsigned flags;
+};
+
+Reading ReadToken(std::string_view token) {
+  rtl::NumberToken parsed;
+  const TokenError error =
+      rtl::ParseNumberToken(reinterpret_cast<const uint8_t*>(token.data()), token.size(), &parsed);
+  if (error != TokenError::kNone) return {error, 0, 0};
+  rtl::ClearFloatStatus();
+  const double value = rtl::DecimalToDouble(parsed);
+  return {error, std::bit_cast<uint64_t>(value), rtl::GetFloatStatus()};
+}
+
+// Every fault masked, so that the flags can be read and nothing stays pending.
+class RealRead : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_mask_ = rtl::GetFloatMask();
+    rtl::SetFloatMask(rtl::kFloatAllFaults);
+    rtl::ClearFloatStatus();
+  }
+  void TearDown() override {
+    rtl::ClearFloatStatus();
+    rtl::SetFloatMask(saved_mask_);
+  }
+
+  // Compares the reader with the reference on one token; returns whether they agree, reporting
+  // the first few disagreements with the token in hex.
+  bool Agrees(std::string_view token) {
+    const real_read_ref::Result want = real_read_ref::Read(token);
+    const Reading got = ReadToken(token);
+    bool same = got.error == want.error;
+    if (same && want.error == TokenError::kNone) {
+      same = got.bits == want.bits && ((got.flags & rtl::kFloatOverflow) != 0) == want.overflow &&
+             ((got.flags & rtl::kFloatInexact) != 0) == want.inexact;
+    }
+    if (!same && ++failures_ <= 20) {
+      ADD_FAILURE() << "token \"" << token << "\" (" << Hex(token)
+                    << ")\n  reader:    " << ErrorName(got.error) << " bits " << std::hex
+                    << got.bits << " flags " << got.flags
+                    << "\n  reference: " << ErrorName(want.error) << " bits " << want.bits
+                    << " overflow " << want.overflow << " inexact " << want.inexact;
+    }
+    return same;
+  }
+
+  int failures_ = 0;
+
+ private:
+  unsigned saved_mask_ = 0;
+};
+
+// ---- Grammar ---------------------------------------------------------------------------------
+
+struct GrammarRow {
+  const char* token;
+  TokenError error;
+};
+
+TEST_F(RealRead, GrammarTable) {
+  const GrammarRow rows[] = {
+      // Plain numbers and every optional part.
+      {"1", TokenError::kNone},
+      {"+1", TokenError::kNone},
+      {"-1", TokenError::kNone},
+      {"1.", TokenError::kNone},
+      {".5", TokenError::kNone},
+      {"-2.4375", TokenError::kNone},
+      {"1e5", TokenError::kNone},
+      {"1E+05", TokenError::kNone},
+      {"1.5e-5", TokenError::kNone},
+      {"00012.34000", TokenError::kNone},
+      // No digit at all, or none before the exponent: valid, the value is zero.
+      {".", TokenError::kNone},
+      {"-.", TokenError::kNone},
+      {"+.", TokenError::kNone},
+      {"e5", TokenError::kNone},
+      {".e5", TokenError::kNone},
+      {"+e5", TokenError::kNone},
+      {"-E-5", TokenError::kNone},
+      // A lone sign.
+      {"+", TokenError::kLoneSign},
+      {"-", TokenError::kLoneSign},
+      // An exponent letter with no digit after it.
+      {"1e", TokenError::kEmptyExponent},
+      {"1e+", TokenError::kEmptyExponent},
+      {"1E-", TokenError::kEmptyExponent},
+      {"e", TokenError::kEmptyExponent},
+      {".e", TokenError::kEmptyExponent},
+      {"-e", TokenError::kEmptyExponent},
+      {"+.E+", TokenError::kEmptyExponent},
+      // Bytes no rule allows: the decimal comma, letters, hex and words, a second point or sign.
+      {"1,5", TokenError::kBadByte},
+      {"1abc", TokenError::kBadByte},
+      {"1.2.3", TokenError::kBadByte},
+      {"..", TokenError::kBadByte},
+      {"0x10", TokenError::kBadByte},
+      {"inf", TokenError::kBadByte},
+      {"-inf", TokenError::kBadByte},
+      {"nan", TokenError::kBadByte},
+      {"Infinity", TokenError::kBadByte},
+      {"$1", TokenError::kBadByte},
+      {"1$", TokenError::kBadByte},
+      {"++1", TokenError::kBadByte},
+      {"+-1", TokenError::kBadByte},
+      {"--", TokenError::kBadByte},
+      {"1-", TokenError::kBadByte},
+      {"1+1", TokenError::kBadByte},
+      {"1e5.", TokenError::kBadByte},
+      {"1e5.0", TokenError::kBadByte},
+      {"1e5e5", TokenError::kBadByte},
+      {"1ee5", TokenError::kBadByte},
+      {"1e+-5", TokenError::kBadByte},
+      {"1e5+", TokenError::kBadByte},
+      {"1ex", TokenError::kBadByte},  // a bad byte where a digit must follow: not "empty"
+      {"1d5", TokenError::kBadByte},
+      {"1\x7f", TokenError::kBadByte},
+      {"1\xff", TokenError::kBadByte},
+      {"\xb9", TokenError::kBadByte},
+      {"\xb3\xb5", TokenError::kBadByte},  // digits of another code page are no digits
+      // Bytes up to 32 end a token before it reaches the reader; inside one they are refused too.
+      {"1\x01", TokenError::kBadByte},
+  };
+  for (const GrammarRow& row : rows) {
+    const std::string_view token = row.token;
+    EXPECT_EQ(ErrorName(ReadToken(token).error), std::string(ErrorName(row.error)))
+        << "token \"" << token << "\" (" << Hex(token) << ")";
+    EXPECT_EQ(ErrorName(real_read_ref::Read(token).error), std::string(ErrorName(row.error)))
+        << "reference, token \"" << token << "\"";
+  }
+}
+
+TEST_F(RealRead, TokenFieldsDropLeadingZerosAndCountFractionDigits) {
+  rtl::NumberToken parsed;
+  const std::string_view token = "-00.0120e3";
+  ASSERT_EQ(
+      rtl::ParseNumberToken(reinterpret_cast<const uint8_t*>(token.data()), token.size(), &parsed),
+      TokenError::kNone);
+  EXPECT_TRUE(parsed.negative);
+  ASSERT_EQ(parsed.digit_count, 3);
+  EXPECT_EQ(parsed.digits[0], 1);
+  EXPECT_EQ(parsed.digits[1], 2);
+  EXPECT_EQ(parsed.digits[2], 0);  // a trailing zero is a digit of the integer: 120 × 10^-1
+  EXPECT_EQ(parsed.exp10, 3 - 4);
+}
+
+TEST_F(RealRead, HugeExponentsAreClamped) {
+  const std::string nines(60, '9');
+  for (const std::string& token : {"1e" + nines, "1e-" + nines, "." + std::string(62, '0') + "1"}) {
+    rtl::NumberToken parsed;
+    ASSERT_EQ(rtl::ParseNumberToken(reinterpret_cast<const uint8_t*>(token.data()), token.size(),
+                                    &parsed),
+              TokenError::kNone)
+        << token;
+    EXPECT_LE(parsed.exp10, rtl::kExp10Clamp) << token;
+    EXPECT_GE(parsed.exp10, -rtl::kExp10Clamp) << token;
+  }
+}
+
+// ---- Values ----------------------------------------------------------------------------------
+
+struct ValueRow {
+  const char* token;
+  uint64_t bits;
+  bool overflow;
+};
+
+TEST_F(RealRead, ValueTable) {
+  const ValueRow rows[] = {
+      // The calculator's inputs.
+      {"1", 0x3FF0000000000000, false},
+      {"0", 0x0000000000000000, false},
+      {"-0", 0x8000000000000000, false},  // negative zero keeps its sign
+      {"-0.000001", 0xBEB0C6F7A0B5ED8D, false},
+      {"2", 0x4000000000000000, false},
+      {"-2", 0xC000000000000000, false},
+      {"-2.0000001", 0xC00000000D6BF94D, false},
+      {"-3", 0xC008000000000000, false},
+      {"-1000", 0xC08F400000000000, false},
+      {"-2.4375", 0xC003800000000000, false},
+      {"1e40", 0x483D6329F1C35CA5, false},
+      {"-1e40", 0xC83D6329F1C35CA5, false},
+      {"-0.9999", 0xBFEFFF2E48E8A71E, false},
+      {"-1.0001", 0xBFF00068DB8BAC71, false},
+      {"-1", 0xBFF0000000000000, false},
+      {"-1.0", 0xBFF0000000000000, false},
+      {"-1.000", 0xBFF0000000000000, false},
+      {"-1.00000000000000001", 0xBFF0000000000000, false},  // refused like -1
+      // Zeros: no digit, zero digits, any exponent, and the sign.
+      {".", 0x0000000000000000, false},
+      {"-.", 0x8000000000000000, false},
+      {"e5", 0x0000000000000000, false},
+      {"-e5", 0x8000000000000000, false},
+      {"+.e-7", 0x0000000000000000, false},
+      {"0e999999999999999999999999999999999999999999999999999999999999", 0, false},
+      {"-000.000e-99999", 0x8000000000000000, false},
+      // 64-byte tokens: the integer needs more than 64 bits and is rounded first.
+      {"1234567890123456789012345678901234567890123456789012345678901234", 0x4D080230187937A3,
+       false},
+      {"9999999999999999999999999999999999999999999999999999999999999999", 0x4D384F03E93FF9F5,
+       false},
+      {"0000000000000000000000000000000000000000000000000000000000000001", 0x3FF0000000000000,
+       false},
+      {"-.00000000000000000000000000000000000000000000000000000000000001", 0xB310747DDDDF22A8,
+       false},
+      // The integer's rounding to extended: a tie of two extended values with one more bit set
+      // far below, in the lowest word (2^130 + 2^77 + 2^66 + 1, 2^200 + 2^147 + 2^136 + 1). It
+      // rounds up, and so the double too; losing that bit would give a tie of two doubles.
+      {"1361129467683754005043012857850557890561", 0x4810000000000001, false},
+      {"1606938044258990454035035966517907981454573074472217545277441", 0x4C70000000000001, false},
+      // Exponents of 60 digits.
+      {"1e000000000000000000000000000000000000000000000000000000000001", 0x4024000000000000, false},
+      {"1e999999999999999999999999999999999999999999999999999999999999", 0x7FF0000000000000, true},
+      {"-1e99999999999999999999999999999999999999999999999999999999999", 0xFFF0000000000000, true},
+      {"1e-99999999999999999999999999999999999999999999999999999999999", 0x0000000000000000, false},
+      {"-1e-9999999999999999999999999999999999999999999999999999999999", 0x8000000000000000, false},
+      // Digits and exponent that cancel: the value is in range whatever the exponent's size.
+      {"1000000000000000000000000000000000000000000000000000000000e-57", 0x3FF0000000000000, false},
+      // Below the double range: subnormals, and zero without an error.
+      {"1e-400", 0x0000000000000000, false},
+      {"-1e-400", 0x8000000000000000, false},
+      {"4.9406564584124654e-324", 0x0000000000000001, false},
+      {"2.4703282292062327e-324", 0x0000000000000000, false},  // just below half the least
+      {"2.4703282292062328e-324", 0x0000000000000001, false},  // just above it
+      {"2.2250738585072011e-308", 0x000FFFFFFFFFFFFF, false},
+      {"2.2250738585072014e-308", 0x0010000000000000, false},
+      // Beyond the double range: the overflow flag.
+      {"1.7976931348623157e308", 0x7FEFFFFFFFFFFFFF, false},
+      {"1.7976931348623158e308", 0x7FEFFFFFFFFFFFFF, false},  // below the largest + half a unit
+      {"1.7976931348623159e308", 0x7FF0000000000000, true},
+      {"1e308", 0x7FE1CCF385EBC8A0, false},
+      {"1e309", 0x7FF0000000000000, true},
+      {"-1e309", 0xFFF0000000000000, true},
+      {"1e4933", 0x7FF0000000000000, true},  // beyond extended as well
+      // Double rounding: the value rounds to extended onto a tie of two doubles, which then goes
+      // to the even one; rounding straight to double would give the other (the last hex digit).
+      {"36893488147419107329", 0x4400000000000000, false},  // 2^65 + 2^12 + 1: the integer
+      {"1.000000000000000111023", 0x3FF0000000000000, false},
+      {"1.00000000000000011102230246251565404236316680908203126", 0x3FF0000000000000, false},
+      {"3365068072642872193e21", 0x4823C73112BD4ACE, false},    // 64x64 product
+      {"6408756209276788570e189", 0x6B13F62F90C192D0, false},   // chained products
+      {"1757487050154640007e-8", 0x42105E2CF7962F84, false},    // one quotient
+      {"8317217904481199221e-13", 0x412961D394B59DB0, false},   // one quotient
+      {"7940405441399908798e-29", 0x3DD5D390478C281E, false},   // chained quotients
+      {"6147073899709171805e-273", 0x0B27131AF9EBDACC, false},  // chained quotients
+      {"9123751264035503880e-327", 0x00068F88DB194B92, false},  // a subnormal double
+      {"733268872351422838989902693460969787932e-80", 0x376470C8126A1E48, false},
+  };
+  for (const ValueRow& row : rows) {
+    const std::string_view token = row.token;
+    const Reading got = ReadToken(token);
+    EXPECT_EQ(got.error, TokenError::kNone) << token;
+    EXPECT_EQ(got.bits, row.bits) << std::hex << "token \"" << token << "\" (" << Hex(token)
+                                  << ") reads as " << got.bits;
+    EXPECT_EQ((got.flags & rtl::kFloatOverflow) != 0, row.overflow) << token;
+    const real_read_ref::Result want = real_read_ref::Read(token);
+    EXPECT_EQ(want.bits, row.bits)
+        << std::hex << "reference, token \"" << token << "\" reads as " << want.bits;
+    EXPECT_EQ(want.overflow, row.overflow) << "reference, token \"" << token << "\"";
+  }
+}
+
+TEST_F(RealRead, ExactValuesRaiseNoFlag) {
+  // 2^64 × 10^4 needs more than 64 bits but is exact there; 10^22 is the largest exact power.
+  for (const char* token :
+       {"1", "-2.4375", "0.0625", "1e22", "9007199254740992e3", "184467440737095516160000e-4"}) {
+    EXPECT_EQ(ReadToken(token).flags, 0u) << token;
+    EXPECT_FALSE(real_read_ref::Read(token).inexact) << "reference, " << token;
+  }
+  for (const char* token : {"0.1", "1e23", "9007199254740993", "1e-400", "1e400"}) {
+    EXPECT_NE(ReadToken(token).flags & rtl::kFloatInexact, 0u) << token;
+  }
+}
+
+// With the run-time's own masks, an overflow is pending after the read, for the caller to raise.
+TEST(RealReadFaults, OverflowIsLeftToTheCallersCheck) {
+  const unsigned saved_mask = rtl::GetFloatMask();
+  rtl::SetFloatMask(rtl::kFloatDefaultMask);
+  rtl::ClearFloatStatus();
+  rtl::NumberToken parsed;
+  const std::string_view token = "-1e400";
+  ASSERT_EQ(
+      rtl::ParseNumberToken(reinterpret_cast<const uint8_t*>(token.data()), token.size(), &parsed),
+      TokenError::kNone);
+  rtl::DecimalToDouble(parsed);  // does not throw
+  EXPECT_THROW(rtl::ext::CheckFaults(nullptr), rtl::EOverflow);
+  rtl::ext::CheckFaults(nullptr);  // raised once, then cleared
+
+  const std::string_view tiny = "1e-400";
+  ASSERT_EQ(
+      rtl::ParseNumberToken(reinterpret_cast<const uint8_t*>(tiny.data()), tiny.size(), &parsed),
+      TokenError::kNone);
+  rtl::DecimalToDouble(parsed);
+  rtl::ext::CheckFaults(nullptr);  // underflow is masked: nothing to raise
+  rtl::ClearFloatStatus();
+  rtl::SetFloatMask(saved_mask);
+}
+
+// ---- Random tokens against the reference -----------------------------------------------------
+
+// text with `piece` put in at `at` (built anew: g++ 12 warns wrongly on string::insert here).
+std::string Inserted(const std::string& text, std::size_t at, std::string_view piece) {
+  std::string result = text.substr(0, at);
+  result += piece;
+  result += text.substr(at);
+  return result;
+}
+
+std::string Digits(std::mt19937_64& rng, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i)
+    text += static_cast<char>('0' + rng() % 10);
+  return text;
+}
+
+int Uniform(std::mt19937_64& rng, int low, int high) {
+  return low + static_cast<int>(rng() % static_cast<uint64_t>(high - low + 1));
+}
+
+// A valid token of `digits` significant digits (the first nonzero) whose value lies near
+// 10^magnitude, with the point anywhere, leading zeros, signs and letters of every kind.
+std::string ValueToken(std::mt19937_64& rng, int digits, int magnitude) {
+  std::string token;
+  switch (rng() % 3) {
+    case 0:
+      token += '-';
+      break;
+    case 1:
+      token += '+';
+      break;
+  }
+  std::string body(1, static_cast<char>('1' + rng() % 9));
+  body += Digits(rng, digits - 1);
+  if (rng() % 4 == 0) body = std::string(Uniform(rng, 1, 3), '0') + body;
+  const int point = Uniform(rng, 0, static_cast<int>(body.size()) + 1);  // past the end: none
+  int fraction = 0;
+  if (point <= static_cast<int>(body.size())) {
+    fraction = static_cast<int>(body.size()) - point;
+    body = Inserted(body, static_cast<std::size_t>(point), ".");
+  }
+  token += body;
+  // The value is about 10^(digits - 1 + exponent - fraction).
+  const int exponent = magnitude - (digits - 1) + fraction;
+  if (exponent != 0 || rng() % 2 == 0) {
+    token += rng() % 2 ? 'e' : 'E';
+    if (exponent < 0) {
+      token += '-';
+    } else if (rng() % 2) {
+      token += '+';
+    }
+    if (rng() % 8 == 0) token += "00";
+    token += std::to_string(exponent < 0 ? -exponent : exponent);
+  }
+  return token;
+}
+
+TEST_F(RealRead, RandomValuesAgreeWithTheReference) {
+  std::mt19937_64 rng(0x5EED0001);
+  for (int n = 0; n < 150000 * kSweepScale && failures_ < 20; ++n) {
+    int digits;
+    int magnitude;
+    switch (n % 6) {
+      case 0:  // the fast path: few digits, small exponents
+      case 1:
+        digits = Uniform(rng, 1, 19);
+        magnitude = Uniform(rng, -27, 45);
+        break;
+      case 2:  // many digits anywhere in the double range
+        digits = Uniform(rng, 20, 55);
+        magnitude = Uniform(rng, -330, 310);
+        break;
+      case 3:  // any digits anywhere in the double range
+        digits = Uniform(rng, 1, 55);
+        magnitude = Uniform(rng, -345, 320);
+        break;
+      case 4:  // the edges of the double range: overflow, least normal, subnormals, zero
+        digits = Uniform(rng, 1, 40);
+        magnitude = rng() % 2 ? Uniform(rng, 305, 310) : Uniform(rng, -330, -305);
+        break;
+      default:  // the edges of the extended range
+        digits = Uniform(rng, 1, 40);
+        magnitude = rng() % 2 ? Uniform(rng, 4925, 4940) : Uniform(rng, -4960, -4940);
+        if (n % 24 != 5) {
+          // Long digit strings with exponents near the bound below which the reader knows the
+          // value becomes zero.
+          digits = Uniform(rng, 45, 56);
+          magnitude = Uniform(rng, -335, -320);
+        }
+        break;
+    }
+    std::string token = ValueToken(rng, digits, magnitude);
+    if (token.size() > rtl::kMaxTokenLength) token.resize(rtl::kMaxTokenLength);
+    if (token.back() == 'e' || token.back() == 'E' || token.back() == '+' || token.back() == '-') {
+      token += '1';
+      token.erase(0, 1);
+    }
+    Agrees(token);
+  }
+}
+
+// Exponents of every length a token holds, on digits of every length.
+TEST_F(RealRead, HugeExponentsAgreeWithTheReference) {
+  std::mt19937_64 rng(0x5EED0002);
+  for (int n = 0; n < 20000 * kSweepScale && failures_ < 20; ++n) {
+    const int digits = Uniform(rng, 1, 40);
+    std::string token = rng() % 2 ? "-" : "";
+    token += Digits(rng, digits);
+    if (rng() % 2) token = Inserted(token, token.size() - Uniform(rng, 0, digits), ".");
+    token += rng() % 2 ? "e-" : "e";
+    const int room = static_cast<int>(rtl::kMaxTokenLength - token.size());
+    token += std::to_string(Uniform(rng, 1, 9));
+    token += Digits(rng, Uniform(rng, 0, room - 1));
+    Agrees(token);
+  }
+}
+
+// Values just beside a tie of two doubles or of two extended values: the exact tie when it is
+// short enough, and its decimal expansion cut short, rounded up or rounded down.
+std::string NearTieToken(std::mt19937_64& rng, const real_read_ref::Big& odd, int exp2) {
+  // value = odd × 2^exp2 == digits × 10^exp10
+  real_read_ref::Big digits = odd;
+  int exp10 = 0;
+  if (exp2 >= 0) {
+    digits.ShiftLeft(exp2);
+  } else {
+    for (int i = 0; i < -exp2; ++i)
+      digits.MulSmall(5);
+    exp10 = exp2;
+  }
+  std::string text = digits.ToDecimal();
+  const int keep = Uniform(rng, 17, 60);
+  if (static_cast<int>(text.size()) > keep) {
+    exp10 += static_cast<int>(text.size()) - keep;
+    text.resize(static_cast<std::size_t>(keep));
+    if (rng() % 2) {
+      // One unit more in the last kept digit, carrying.
+      int i = keep - 1;
+      for (; i >= 0 && text[static_cast<std::size_t>(i)] == '9'; --i) {
+        text[static_cast<std::size_t>(i)] = '0';
+      }
+      if (i >= 0) {
+        ++text[static_cast<std::size_t>(i)];
+      } else {
+        text = "1" + text;
+        text.pop_back();
+        ++exp10;
+      }
+    }
+  }
+  std::string token = rng() % 2 ? "-" : "";
+  token += text;
+  token += "e" + std::to_string(exp10);
+  return token;
+}
+
+TEST_F(RealRead, NearTiesAgreeWithTheReference) {
+  std::mt19937_64 rng(0x5EED0003);
+  for (int n = 0; n < 30000 * kSweepScale && failures_ < 20; ++n) {
+    real_read_ref::Big odd;
+    int exp2;
+    switch (n % 4) {
+      case 0: {  // between two normal doubles
+        const uint64_t sig = (uint64_t{1} << 52) | (rng() >> 12);
+        odd = real_read_ref::Big(2 * sig + 1);
+        exp2 = Uniform(rng, -1074, 971) - 1;
+        break;
+      }
+      case 1: {  // between two subnormal doubles
+        odd = real_read_ref::Big(2 * (rng() >> (12 + rng() % 52)) + 1);
+        exp2 = -1075;
+        break;
+      }
+      case 2: {  // between two extended values in the double range
+        odd = real_read_ref::Big(rng() | (uint64_t{1} << 63));
+        odd.ShiftLeft(1).AddSmall(1);
+        exp2 = Uniform(rng, -1140, 960) - 64;
+        break;
+      }
+      default: {  // an extended value a little off a tie of two doubles: double rounding
+        const uint64_t sig = (uint64_t{1} << 52) | (rng() >> 12);
+        odd = real_read_ref::Big(2 * sig + 1);
+        odd.ShiftLeft(30);  // 84 bits: the tie sits at the extended value's 54th bit
+        const uint32_t offset = static_cast<uint32_t>(rng() % (uint64_t{1} << 19));
+        if (rng() % 2) {
+          odd.AddSmall(offset);
+        } else {
+          odd.Sub(real_read_ref::Big(offset));
+        }
+        odd.ShiftLeft(1).AddSmall(1);
+        exp2 = Uniform(rng, -1100, 940) - 85;
+        break;
+      }
+    }
+    std::string token = NearTieToken(rng, odd, exp2);
+    if (token.size() > rtl::kMaxTokenLength) continue;
+    Agrees(token);
+  }
+}
+
+// Near-valid and random byte strings: the verdict, and the value where there is one.
+TEST_F(RealRead, RandomBytesAgreeWithTheReference) {
+  std::mt19937_64 rng(0x5EED0004);
+  static constexpr char kGrammarBytes[] = "0123456789012345678901234567890123456789..eE+-+-";
+  for (int n = 0; n < 200000 * kSweepScale && failures_ < 20; ++n) {
+    const int length = n % 4 == 0 ? Uniform(rng, 1, 64) : Uniform(rng, 1, 12);
+    std::string token;
+    for (int i = 0; i < length; ++i) {
+      // Mostly bytes the grammar knows, so that many strings are valid or nearly so.
+      const uint64_t pick = rng() % 16;
+      token += pick < 14 ? kGrammarBytes[rng() % (sizeof kGrammarBytes - 1)]
+                         : static_cast<char>(33 + rng() % (256 - 33));
+    }
+    Agrees(token);
+  }
+}
+
+}  // namespace
