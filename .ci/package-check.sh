@@ -194,10 +194,11 @@ if command -v x86_64-w64-mingw32-g++ >/dev/null && has_preset windows; then
       fail "$(basename "$exe") needs a DLL that Windows does not have"
     fi
   done
-  if [[ -x /usr/lib/wine/wine64 ]]; then
-    export WINEDEBUG=-all WINEPREFIX=$PWD/$WBUILD/wineprefix
-    check_pwcalc /usr/lib/wine/wine64 "$(echo "$WORK"/zip/*/bin/pwcalc.exe)"
-    check_costab /usr/lib/wine/wine64 "$(echo "$WORK"/zip/*/bin/costab.exe)"
+  # Run them from the unpacked ZIP, far from the build tree, through the suite's Wine launcher.
+  if [[ -x /usr/lib/wine/wine64 && -x cmake/wine-run.sh ]]; then
+    WINE=(cmake/wine-run.sh "$PWD/$WBUILD/wineprefix")
+    check_pwcalc "${WINE[@]}" "$(echo "$WORK"/zip/*/bin/pwcalc.exe)"
+    check_costab "${WINE[@]}" "$(echo "$WORK"/zip/*/bin/costab.exe)"
   fi
 fi
 
