@@ -1,0 +1,298 @@
+// Real → text: step one (the exact expansion, rounded), step two (the fixed-point or exponent
+// text cut from it). Everything below 2^120 is computed in 128-bit integers; the wider magnitudes
+// are expanded by real_text_wide.cpp.
+#include "rtl/real_text.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "rtl/real_text_internal.h"
+
+namespace rtl {
+namespace {
+
+using real_text::Expansion;
+using real_text::uint128;
+
+constexpr uint64_t kSignBit = 0x8000000000000000u;
+constexpr uint64_t kFractionMask = (uint64_t{1} << 52) - 1;
+constexpr int kExpMax = 0x7FF;
+// Magnitude bit patterns of 16 and of 2^120: a double's magnitude compares as its bits do.
+constexpr uint64_t kBitsOf16 = uint64_t{1023 + 4} << 52;
+constexpr uint64_t kBitsOfExponentForm = uint64_t{1023 + kExponentFormLog2} << 52;
+
+static_assert(kFixedPlacesBelow == 16, "kBitsOf16 holds the threshold");
+
+constexpr uint64_t kPow10[20] = {
+    1u,
+    10u,
+    100u,
+    1000u,
+    10000u,
+    100000u,
+    1000000u,
+    10000000u,
+    100000000u,
+    1000000000u,
+    10000000000u,
+    100000000000u,
+    1000000000000u,
+    10000000000000u,
+    100000000000000u,
+    1000000000000000u,
+    10000000000000000u,
+    100000000000000000u,
+    1000000000000000000u,
+    10000000000000000000u,
+};
+
+constexpr uint128 Pow10Wide(int n) {
+  uint128 p = 1;
+  for (int i = 0; i < n; ++i)
+    p *= 10;
+  return p;
+}
+
+// 10^0 .. 10^38; 10^38 < 2^128.
+constexpr struct Pow10WideTable {
+  uint128 p[39];
+  constexpr Pow10WideTable() : p() {
+    for (int i = 0; i < 39; ++i)
+      p[i] = Pow10Wide(i);
+  }
+} kPow10Wide;
+
+// ---- Integer helpers --------------------------------------------------------------------
+
+// Number of decimal digits of a > 0. With b bits, a lies in [2^(b-1), 2^b), so its digit count
+// is t or t + 1 where t = floor(b × log10 2) (1233 / 4096 is log10 2 to within 2^-17).
+inline int CountDigits(uint128 a) {
+  const uint64_t hi = static_cast<uint64_t>(a >> 64);
+  const int bits =
+      hi != 0 ? 128 - std::countl_zero(hi) : 64 - std::countl_zero(static_cast<uint64_t>(a));
+  const int t = (bits * 1233) >> 12;
+  return t + (a >= kPow10Wide.p[t]);
+}
+
+// a / 2^shift rounded to nearest, a tie (the first dropped bit set and none below it) rounding
+// up, which for a magnitude is away from zero. shift ≥ 1.
+inline uint128 ShiftRightRound(uint128 a, int shift) {
+  if (shift > 128) return 0;
+  const uint128 half_units = a >> (shift - 1);  // a / 2^(shift-1), the first dropped bit at bit 0
+  return (half_units >> 1) + (half_units & 1);
+}
+
+// n / d with the remainder in *rem, for a quotient that fits in 64 bits (n >> 64 < d).
+inline uint64_t DivRem128By64(uint128 n, uint64_t d, uint64_t* rem) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  // One divq: the precondition is exactly what the instruction needs not to trap.
+  uint64_t q;
+  uint64_t r;
+  __asm__("divq %[d]"
+          : "=a"(q), "=d"(r)
+          : [d] "r"(d), "a"(static_cast<uint64_t>(n)), "d"(static_cast<uint64_t>(n >> 64)));
+  *rem = r;
+  return q;
+#else
+  *rem = static_cast<uint64_t>(n % d);
+  return static_cast<uint64_t>(n / d);
+#endif
+}
+
+// ---- Step one: the expansion below 2^120 -------------------------------------------------
+
+// The magnitude sig × 2^exp (0 < it < 2^120) to kFixedPlaces places below 16 or to
+// kSignificantDigits digits from 16 on, rounded half away from zero.
+Expansion ExpandNarrow(uint64_t sig, int exp, bool below16) {
+  if (below16) {
+    // Below 16 exp ≤ -49. digits == sig × 10^17 / 2^-exp, rounded; the product is below
+    // 2^53 × 2^57 = 2^110, and the result below 16 × 10^17.
+    const uint128 scaled = uint128{sig} * kPow10[kFixedPlaces];
+    return {static_cast<uint64_t>(ShiftRightRound(scaled, -exp)), -kFixedPlaces};
+  }
+  const uint128 integer_part = exp >= 0 ? uint128{sig} << exp : uint128{sig >> -exp};
+  const int k = CountDigits(integer_part);  // 10^(k-1) ≤ magnitude < 10^k, 2 ≤ k ≤ 37
+  const int exp10 = k - kSignificantDigits;
+  if (exp10 <= 0) {
+    // digits == sig × 10^-exp10 × 2^exp, rounded; sig × 10^16 < 2^107, and with exp ≥ 0 the
+    // product is an integer below 10^18.
+    const uint128 scaled = uint128{sig} * kPow10[-exp10];
+    const uint128 digits = exp >= 0 ? scaled << exp : ShiftRightRound(scaled, -exp);
+    return {static_cast<uint64_t>(digits), exp10};
+  }
+  // From 10^18 on the magnitude is an integer (exp ≥ 7): digits == integer_part / 10^exp10,
+  // rounded; the quotient is below 10^18 and the divisor, at most 10^19, is even.
+  const uint64_t divisor = kPow10[exp10];
+  uint64_t rem;
+  const uint64_t quotient = DivRem128By64(integer_part, divisor, &rem);
+  return {quotient + (rem >= divisor / 2), exp10};
+}
+
+// ---- Step two: the digit string ----------------------------------------------------------
+
+struct DigitString {
+  char d[24];  // d[0..count) are ASCII digits; every place after them is 0
+  int count;   // 0 for a zero value
+  int point;   // value == 0.d[0]d[1]...d[count-1] × 10^point
+};
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The digit string of an expansion: value == digits × 10^exp10.
+DigitString ToDigitString(Expansion e) {
+  DigitString s;
+  if (e.digits == 0) {
+    s.count = 0;
+    s.point = 0;
+    return s;
+  }
+  const int n = CountDigits(e.digits);
+  s.count = n;
+  s.point = n + e.exp10;
+  uint64_t v = e.digits;
+  int i = n;
+  while (v >= 100) {
+    const unsigned pair = static_cast<unsigned>(v % 100) * 2;
+    v /= 100;
+    i -= 2;
+    s.d[i] = kDigitPairs[pair];
+    s.d[i + 1] = kDigitPairs[pair + 1];
+  }
+  if (v >= 10) {
+    const unsigned pair = static_cast<unsigned>(v) * 2;
+    s.d[0] = kDigitPairs[pair];
+    s.d[1] = kDigitPairs[pair + 1];
+  } else {
+    s.d[0] = static_cast<char>('0' + v);
+  }
+  return s;
+}
+
+// The one carry: adds a unit in the last kept place of s. Nines become zeros from the right; when
+// every kept digit is 9 (or none is kept) the string becomes "1" and the point moves one place
+// to the right: 0.999 × 10^1 → 0.1 × 10^2.
+void RoundUp(DigitString& s) {
+  for (int i = s.count - 1; i >= 0; --i) {
+    if (s.d[i] != '9') {
+      ++s.d[i];
+      return;
+    }
+    s.count = i;  // a trailing 0 need not be kept: every place after the string is 0
+  }
+  s.d[0] = '1';
+  s.count = 1;
+  s.point += 1;
+}
+
+// Keeps the first `keep` digits of s (keep may be negative, or beyond the string, where nothing
+// is dropped), rounding half away from zero: a first dropped digit of kRoundUpDigit or more rounds
+// the kept digits up.
+void RoundAt(DigitString& s, int keep) {
+  if (keep >= s.count) return;
+  if (keep < 0) {  // even the first dropped place lies before the string: it holds a 0
+    s.count = 0;
+    return;
+  }
+  const bool up = s.d[keep] >= '0' + kRoundUpDigit;
+  s.count = keep;
+  if (up) RoundUp(s);
+}
+
+inline char* Fill(char* p, char c, int n) {
+  if (n <= 0) return p;
+  std::memset(p, c, static_cast<std::size_t>(n));
+  return p + n;
+}
+
+inline char* Copy(char* p, const char* from, int n) {
+  if (n <= 0) return p;
+  std::memcpy(p, from, static_cast<std::size_t>(n));
+  return p + n;
+}
+
+inline int Min(int a, int b) {
+  return a < b ? a : b;
+}
+inline int Max(int a, int b) {
+  return a > b ? a : b;
+}
+
+// The integer part (at least "0"), then with decimals > 0 the point and exactly that many places.
+// s has been rounded at point + decimals.
+char* WriteFixed(const DigitString& s, int decimals, char* p) {
+  if (s.count == 0 || s.point <= 0) {
+    *p++ = '0';
+  } else {
+    p = Copy(p, s.d, Min(s.point, s.count));
+    p = Fill(p, '0', s.point - s.count);
+  }
+  if (decimals == 0) return p;
+  *p++ = '.';
+  // Place i after the point (i = 1..decimals) holds d[point + i - 1]: zeros while that index is
+  // negative, then the digits, then zeros past the string.
+  const int leading = s.count == 0 ? decimals : Min(decimals, Max(0, -s.point));
+  p = Fill(p, '0', leading);
+  const int first = Max(s.point, 0);
+  const int digits = Max(0, Min(s.count, s.point + decimals) - first);
+  if (digits > 0) p = Copy(p, s.d + first, digits);
+  return Fill(p, '0', decimals - leading - digits);
+}
+
+// " d.dE+xxxx" or "-d.dE+xxxx". s has been rounded at kExponentFormDigits.
+char* WriteExponentForm(const DigitString& s, bool negative, char* p) {
+  *p++ = negative ? '-' : ' ';
+  *p++ = s.d[0];
+  *p++ = '.';
+  *p++ = s.count > 1 ? s.d[1] : '0';
+  *p++ = 'E';
+  int exp10 = s.point - 1;
+  *p++ = exp10 < 0 ? '-' : '+';
+  if (exp10 < 0) exp10 = -exp10;
+  for (int i = kExponentDigits - 1; i >= 0; --i) {
+    p[i] = static_cast<char>('0' + exp10 % 10);
+    exp10 /= 10;
+  }
+  return p + kExponentDigits;
+}
+
+}  // namespace
+
+std::size_t FormatReal(double value, int decimals, char* out) {
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  const bool negative = (bits & kSignBit) != 0;
+  const uint64_t magnitude = bits & ~kSignBit;
+  const int biased_exp = static_cast<int>(magnitude >> 52);
+  const uint64_t fraction = magnitude & kFractionMask;
+  char* p = out;
+
+  if (biased_exp == kExpMax) {
+    const char* text = fraction != 0 ? "Nan" : negative ? "-Inf" : "+Inf";
+    const std::size_t length = std::strlen(text);
+    std::memcpy(out, text, length);
+    return length;
+  }
+
+  // magnitude == sig × 2^exp
+  const uint64_t sig = biased_exp == 0 ? fraction : fraction | (uint64_t{1} << 52);
+  const int exp = (biased_exp == 0 ? 1 : biased_exp) - 1075;
+
+  if (magnitude >= kBitsOfExponentForm) {
+    DigitString s = ToDigitString(real_text::ExpandWide(sig, exp));
+    RoundAt(s, kExponentFormDigits);
+    return static_cast<std::size_t>(WriteExponentForm(s, negative, p) - out);
+  }
+
+  if (decimals < 0) decimals = 0;
+  if (decimals > kMaxDecimals) decimals = kMaxDecimals;
+  DigitString s =
+      ToDigitString(sig == 0 ? Expansion{0, 0} : ExpandNarrow(sig, exp, magnitude < kBitsOf16));
+  RoundAt(s, s.point + decimals);
+  if (negative) *p++ = '-';
+  return static_cast<std::size_t>(WriteFixed(s, decimals, p) - out);
+}
+
+}  // namespace rtl
