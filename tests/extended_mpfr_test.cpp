@@ -1,0 +1,172 @@
+// The extended type against MPFR on finite operands: results bit for bit and the flags of
+// inexact, underflow (tininess after rounding), overflow, zero-divide and invalid.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <climits>
+#include <string>
+
+#include "extended_mpfr_reference.h"
+#include "extended_operands.h"
+#include "rtl/extended.h"
+
+namespace rtl::test {
+namespace {
+
+constexpr int kRandomCases = 1'000'000;
+
+class MpfrTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_mask_ = GetFloatMask();
+#if !defined(RTL_HAVE_MPFR)
+    GTEST_SKIP() << "MPFR was not found when this was built, so there is no exact reference";
+#endif
+    SetFloatMask(kFloatAllFaults);
+  }
+  void TearDown() override {
+    SetFloatMask(saved_mask_);
+  }
+
+  unsigned saved_mask_ = 0;
+};
+
+#if defined(RTL_HAVE_MPFR)
+
+// The flags MPFR can tell: all but denormal-operand.
+constexpr unsigned kCompared = kFloatAllFaults & ~kFloatDenormal;
+
+bool IsFiniteOperand(Extended a) {
+  return a.exp() != 0x7FFF && (a.exp() == 0 || (a.sig() >> 63) != 0);
+}
+
+class Differences {
+ public:
+  void Add(const std::string& line) {
+    if (count_++ < 12) text_ += line + "\n";
+  }
+  int count() const { return count_; }
+  const std::string& text() const { return text_; }
+
+ private:
+  int count_ = 0;
+  std::string text_;
+};
+
+std::string FlagsHex(unsigned flags) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02x", flags);
+  return text;
+}
+
+using BinaryOp = Extended (*)(Extended, Extended);
+using MpfrOp = mpfr::Result (mpfr::Reference::*)(Extended, Extended);
+
+void RunBinary(const char* name, Op op, BinaryOp ours, MpfrOp ref, uint64_t seed) {
+  mpfr::Reference reference;
+  Differences diffs;
+  OperandGenerator gen(seed);
+  for (int i = 0; i < kRandomCases; ++i) {
+    Extended a, b;
+    do {
+      gen.Pair(op, &a, &b);
+    } while (!IsFiniteOperand(a) || !IsFiniteOperand(b));
+    ClearFloatStatus();
+    const Extended z = ours(a, b);
+    const unsigned flags = GetFloatStatus() & kCompared;
+    const mpfr::Result want = (reference.*ref)(a, b);
+    if (!SameBits(z, want.z) || flags != want.flags) {
+      diffs.Add(std::string(name) + " " + Hex(a) + " " + Hex(b) + ": got " + Hex(z) + " " +
+                FlagsHex(flags) + ", mpfr " + Hex(want.z) + " " + FlagsHex(want.flags));
+    }
+  }
+  EXPECT_EQ(diffs.count(), 0) << diffs.text();
+}
+
+// ---- Arithmetic: rounding, ties, alignment, cancellation, subnormals, overflow -------------
+
+TEST_F(MpfrTest, AddMatches) {
+  RunBinary(
+      "add", Op::kAdd, [](Extended a, Extended b) { return a + b; }, &mpfr::Reference::Add, 11);
+}
+TEST_F(MpfrTest, SubMatches) {
+  RunBinary(
+      "sub", Op::kSub, [](Extended a, Extended b) { return a - b; }, &mpfr::Reference::Sub, 12);
+}
+TEST_F(MpfrTest, MulMatches) {
+  RunBinary(
+      "mul", Op::kMul, [](Extended a, Extended b) { return a * b; }, &mpfr::Reference::Mul, 13);
+}
+TEST_F(MpfrTest, DivMatches) {
+  RunBinary(
+      "div", Op::kDiv, [](Extended a, Extended b) { return a / b; }, &mpfr::Reference::Div, 14);
+}
+
+// ---- Rounding to double: ties, double rounding, subnormals, overflow ------------------------
+
+TEST_F(MpfrTest, ToDoubleMatches) {
+  mpfr::Reference reference;
+  Differences diffs;
+  OperandGenerator gen(15);
+  for (int i = 0; i < kRandomCases; ++i) {
+    Extended a;
+    do {
+      a = ToDoubleOperand(gen);
+    } while (!IsFiniteOperand(a));
+    ClearFloatStatus();
+    const uint64_t bits = std::bit_cast<uint64_t>(ToDouble(a));
+    const unsigned flags = GetFloatStatus() & kCompared;
+    unsigned wantFlags;
+    const uint64_t want = reference.ToDouble(a, &wantFlags);
+    if (bits != want || flags != wantFlags) {
+      diffs.Add("todouble " + Hex(a) + ": got " + Hex64(bits) + " " + FlagsHex(flags) + ", mpfr " +
+                Hex64(want) + " " + FlagsHex(wantFlags));
+    }
+  }
+  EXPECT_EQ(diffs.count(), 0) << diffs.text();
+}
+
+// ---- Exact conversions: subnormal doubles, INT64_MIN ----------------------------------------
+
+TEST_F(MpfrTest, FromDoubleAndFromIntAreExact) {
+  mpfr::Reference reference;
+  Differences diffs;
+  mpfr_t want, got;
+  mpfr_inits2(64, want, got, static_cast<mpfr_ptr>(nullptr));
+  OperandGenerator gen(16);
+  for (int i = 0; i < kRandomCases; ++i) {
+    const double d = DoubleOperand(gen);
+    if (d != d || d - d != 0) continue;  // NaNs and infinities have no MPFR value to compare
+    const Extended z = Extended::FromDouble(d);
+    mpfr_set_d(want, d, MPFR_RNDN);
+    reference.Set(got, z);
+    if (!mpfr_equal_p(want, got) || mpfr_signbit(want) != mpfr_signbit(got) ||
+        (z.exp() != 0 && (z.sig() >> 63) == 0) || (z.exp() == 0 && z.sig() != 0)) {
+      diffs.Add("fromdouble " + Hex64(std::bit_cast<uint64_t>(d)) + ": got " + Hex(z));
+    }
+  }
+  const int64_t edges[] = {0, 1, -1, INT64_MAX, INT64_MIN, INT64_MIN + 1, 1LL << 53, -(1LL << 62)};
+  for (int i = 0; i < kRandomCases / 4; ++i) {
+    // Magnitudes of every length, either sign (the random ones stay above INT64_MIN).
+    const int64_t random = static_cast<int64_t>(gen.Bits() >> (1 + gen.Below(63)));
+    const int64_t value = i < 8 ? edges[i] : i % 2 == 0 ? random : -random;
+    const Extended z = Extended::FromInt(value);
+    mpfr_set_sj(want, value, MPFR_RNDN);
+    reference.Set(got, z);
+    if (!mpfr_equal_p(want, got) || (z.sig() != 0 && (z.sig() >> 63) == 0)) {
+      diffs.Add("fromint " + Hex64(static_cast<uint64_t>(value)) + ": got " + Hex(z));
+    }
+  }
+  mpfr_clears(want, got, static_cast<mpfr_ptr>(nullptr));
+  EXPECT_EQ(diffs.count(), 0) << diffs.text();
+}
+
+#else
+
+// Registered so that the skip in SetUp shows in the results.
+TEST_F(MpfrTest, ReferenceUnavailable) {}
+
+#endif  // RTL_HAVE_MPFR
+
+}  // namespace
+}  // namespace rtl::test
