@@ -20,7 +20,9 @@
 #include "extended_cos_mpfr.h"
 #endif
 
-#if defined(__x86_64__) && LDBL_MANT_DIG == 64
+// glibc's cosl only: mingw-w64's is the bare x87 fcos, whose reduction is off by millions of units
+// for large arguments.
+#if defined(__x86_64__) && LDBL_MANT_DIG == 64 && defined(__GLIBC__)
 #define COS_HAVE_X87_LONG_DOUBLE 1
 #endif
 
@@ -202,14 +204,21 @@ TEST(CosCostabTest, TellingLinesOfTheTable) {
     double x;
     double y;
   };
+  // clang-format off
   const Row rows[] = {
       {1, -1.0471975511965979, 0.4999999999999999},  // 0.5 - 2^-53, not 0.5
-      {2, -0.9471975511965979, 0.5839603576017622},   {3, -0.8471975511965979, 0.6620859763419978},
-      {11, -0.047197551196598, 0.9988864023252176},   {12, 0.052802448803402, 0.9986062745656569},
-      {22, 1.0528024488034018, 0.4951381880026721},   {27, 1.5528024488034022, 0.01799290699864201},
-      {28, 1.6528024488034023, -0.08191423765968305}, {40, 2.8528024488034034, -0.9585891178166438},
-      {41, 2.9528024488034035, -0.9822319970159255},  {42, 3.0528024488034036, -0.9960607387837547},
+      {2, -0.9471975511965979, 0.5839603576017622},
+      {3, -0.8471975511965979, 0.6620859763419978},
+      {11, -0.047197551196598, 0.9988864023252176},
+      {12, 0.052802448803402, 0.9986062745656569},    // x changes sign
+      {22, 1.0528024488034018, 0.4951381880026721},
+      {27, 1.5528024488034022, 0.01799290699864201},
+      {28, 1.6528024488034023, -0.08191423765968305},  // cos changes sign
+      {40, 2.8528024488034034, -0.9585891178166438},
+      {41, 2.9528024488034035, -0.9822319970159255},
+      {42, 3.0528024488034036, -0.9960607387837547},
   };
+  // clang-format on
   const std::vector<double> xs = CostabArguments();
   ASSERT_EQ(xs.size(), 42u);
   for (const Row& row : rows) {
@@ -267,14 +276,18 @@ Extended FromBits(cos_ref::Bits b) {
 class UlpMeter {
  public:
   explicit UlpMeter(const char* name) : name_(name) {
-    mpfr_inits2(256, x_, exact_, got_, diff_, static_cast<mpfr_ptr>(nullptr));
+    mpfr_inits2(256, x_, exact_, got_, diff_, worst_, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_zero(worst_, 1);
   }
   ~UlpMeter() {
-    std::printf(
-        "[ %s ] %d arguments, worst error %.9f ulp at %s (cos = %s), %d not correctly "
-        "rounded\n",
-        name_, count_, worst_, Hex(worst_arg_).c_str(), Hex(worst_result_).c_str(), misrounded_);
-    mpfr_clears(x_, exact_, got_, diff_, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_ui_2exp(diff_, 1, -1, MPFR_RNDN);
+    mpfr_sub(diff_, diff_, worst_, MPFR_RNDN);  // how far the worst lies below half a unit
+    mpfr_printf(
+        "[ %s ] %d arguments, worst error %.9Rf ulp (0.5 - %.3Rg) at %s (cos = %s), %d not "
+        "correctly rounded\n",
+        name_, count_, worst_, diff_, Hex(worst_arg_).c_str(), Hex(worst_result_).c_str(),
+        misrounded_);
+    mpfr_clears(x_, exact_, got_, diff_, worst_, static_cast<mpfr_ptr>(nullptr));
   }
   UlpMeter(const UlpMeter&) = delete;
   UlpMeter& operator=(const UlpMeter&) = delete;
@@ -288,23 +301,27 @@ class UlpMeter {
     mpfr_sub(diff_, got_, exact_, MPFR_RNDN);
     mpfr_abs(diff_, diff_, MPFR_RNDN);
     mpfr_mul_2si(diff_, diff_, 64 - mpfr_get_exp(exact_), MPFR_RNDN);
-    const double ulps = mpfr_get_d(diff_, MPFR_RNDU);
     ++count_;
-    if (ulps > worst_ || count_ == 1) {
-      worst_ = ulps;
+    if (mpfr_cmp(diff_, worst_) > 0) {
+      mpfr_set(worst_, diff_, MPFR_RNDN);
       worst_arg_ = a;
       worst_result_ = z;
     }
     if (!(ToBits(z) == cos_ref::CosRounded(ToBits(a)))) ++misrounded_;
-    EXPECT_LE(ulps, 1.0) << "Cos(" << Hex(a) << ") = " << Hex(z) << ", " << ulps << " ulp";
+    EXPECT_LE(mpfr_cmp_ui(diff_, 1), 0)
+        << "Cos(" << Hex(a) << ") = " << Hex(z) << ", " << mpfr_get_d(diff_, MPFR_RNDU) << " ulp";
+    // The reduction and the series are accurate to 2^-123, so a result can be wrongly rounded
+    // only in a hair's breadth around a tie (0.5 + 2^-59 ulp); this catches a loss of accuracy
+    // that the one-ulp bound would let pass.
+    EXPECT_LE(mpfr_cmp_d(diff_, 0.5 + 0x1p-40), 0)
+        << "Cos(" << Hex(a) << ") = " << Hex(z) << ", " << mpfr_get_d(diff_, MPFR_RNDU) << " ulp";
   }
 
  private:
   const char* name_;
-  mpfr_t x_, exact_, got_, diff_;
+  mpfr_t x_, exact_, got_, diff_, worst_;
   int count_ = 0;
   int misrounded_ = 0;
-  double worst_ = 0;
   Extended worst_arg_, worst_result_;
 };
 
@@ -462,7 +479,7 @@ TEST_F(CosTest, AgreesWithGlibcCosl) {
 #else
 
 TEST(CosGlibcTest, Skipped) {
-  GTEST_SKIP() << "no x87 long double on this host: the comparison with cosl is skipped";
+  GTEST_SKIP() << "no glibc cosl on an x87 long double here: the comparison with cosl is skipped";
 }
 
 #endif  // COS_HAVE_X87_LONG_DOUBLE
