@@ -52,6 +52,14 @@ inline uint128 MulHigh128(uint128 a, uint128 b) {
   return Mul128To256(a, b).hi;
 }
 
+// a * b / 2^128, short by less than 3 units of 2^-128, from three partial products: the low
+// words' product and the carries out of the middle are left out. For the steps of the series.
+inline uint128 MulHigh128Approx(uint128 a, uint128 b) {
+  return static_cast<uint128>(High64(a)) * High64(b) +
+         ((static_cast<uint128>(Low64(a)) * High64(b)) >> 64) +
+         ((static_cast<uint128>(High64(a)) * Low64(b)) >> 64);
+}
+
 // round(2^128 / n) for n > 1, at compile time.
 constexpr uint128 ReciprocalFixed128(uint128 n) {
   // 2^128 = q * n + rem + 1.
@@ -99,7 +107,8 @@ static_assert(Factorial(34) / 34 == Factorial(33));
 // sum of (-1)^i c[i] z^i in 0.128 fixed point, by Horner's rule. Every partial sum stays
 // positive: c[i] > z * c[i + 1] because z < 1 and the coefficients fall by more than a factor 2.
 // While the partial sums lie below 2^-64 they are held in one word, multiplied by z's top word
-// only; each such step errs by less than 2^-127, as each full step does by 2^-128.
+// only. Each step falls short by less than 3 units of 2^-128, and the shortfalls reach the sum
+// scaled by powers of z, so the sum is short by less than 2^-125.
 template <int kCount>
 inline uint128 AlternatingSeries(uint128 z, const Series<kCount>& s) {
   static_assert(kCount >= 2);
@@ -118,7 +127,7 @@ inline uint128 AlternatingSeries(uint128 z, const Series<kCount>& s) {
     p = s.c[big_from] - ((static_cast<uint128>(z_hi) * small + (low >> 64)) >> 64);
   }
   for (int i = big_from - 1; i >= 0; --i)
-    p = s.c[i] - MulHigh128(z, p);
+    p = s.c[i] - MulHigh128Approx(z, p);
   return p;
 }
 
