@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "rtl/extended.h"
 
@@ -23,6 +24,39 @@ inline std::string Hex64(uint64_t bits) {
   char text[24];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
   return text;
+}
+
+// One value of every operand class in both signs: zeros, denormals, pseudo-denormals, the edges
+// of the normal range, infinities, quiet and signaling NaNs, and the unsupported encodings.
+inline std::vector<Extended> ClassOperands() {
+  const Extended positives[] = {
+      Extended::FromBits(0, 0),
+      Extended::FromBits(0, 1),
+      Extended::FromBits(0, 0x7FFFFFFFFFFFFFFF),
+      Extended::FromBits(0, 0x8000000000000001),  // pseudo-denormal
+      Extended::FromBits(1, 0x8000000000000000),
+      Extended::FromBits(0x3FFF, 0x8000000000000000),
+      Extended::FromBits(0x3FFF, 0xC000000000000000),
+      Extended::FromBits(0x3FFE, 0xFFFFFFFFFFFFFFFF),
+      Extended::FromBits(0x7FFE, 0xFFFFFFFFFFFFFFFF),
+      Extended::FromBits(0x7FFF, 0x8000000000000000),
+      Extended::FromBits(0x7FFF, 0xC000000000000000),
+      Extended::FromBits(0x7FFF, 0xC000000000000001),
+      Extended::FromBits(0x7FFF, 0xC000000000000002),
+      Extended::FromBits(0x7FFF, 0x8000000000000001),
+      Extended::FromBits(0x7FFF, 0x8000000000000002),
+      Extended::FromBits(0x7FFF, 0xFFFFFFFFFFFFFFFF),
+      Extended::FromBits(0x3FFF, 0x4000000000000000),  // unnormal
+      Extended::FromBits(0x7FFF, 0),                   // pseudo-infinity
+      Extended::FromBits(0x7FFF, 0x4000000000000001),  // pseudo-NaN
+      Extended::FromBits(0x7FFF, 1),                   // pseudo-NaN, signaling pattern
+  };
+  std::vector<Extended> all;
+  for (const Extended a : positives) {
+    all.push_back(a);
+    all.push_back(Extended::FromBits(static_cast<uint16_t>(a.sign_exp() ^ 0x8000), a.sig()));
+  }
+  return all;
 }
 
 // The operations compared, each with the pairs of operands that stress it.

@@ -4,7 +4,6 @@
 
 #include <bit>
 #include <string>
-#include <vector>
 
 #include "extended_operands.h"
 #include "extended_x87.h"
@@ -33,39 +32,6 @@ std::string FlagsHex(unsigned flags) {
   char text[8];
   std::snprintf(text, sizeof text, "%02x", flags);
   return text;
-}
-
-// One value of every operand class in both signs: zeros, denormals, pseudo-denormals, the edges
-// of the normal range, infinities, quiet and signaling NaNs, and the unsupported encodings.
-std::vector<Extended> ClassOperands() {
-  const Extended positives[] = {
-      Extended::FromBits(0, 0),
-      Extended::FromBits(0, 1),
-      Extended::FromBits(0, 0x7FFFFFFFFFFFFFFF),
-      Extended::FromBits(0, 0x8000000000000001),  // pseudo-denormal
-      Extended::FromBits(1, 0x8000000000000000),
-      Extended::FromBits(0x3FFF, 0x8000000000000000),
-      Extended::FromBits(0x3FFF, 0xC000000000000000),
-      Extended::FromBits(0x3FFE, 0xFFFFFFFFFFFFFFFF),
-      Extended::FromBits(0x7FFE, 0xFFFFFFFFFFFFFFFF),
-      Extended::FromBits(0x7FFF, 0x8000000000000000),
-      Extended::FromBits(0x7FFF, 0xC000000000000000),
-      Extended::FromBits(0x7FFF, 0xC000000000000001),
-      Extended::FromBits(0x7FFF, 0xC000000000000002),
-      Extended::FromBits(0x7FFF, 0x8000000000000001),
-      Extended::FromBits(0x7FFF, 0x8000000000000002),
-      Extended::FromBits(0x7FFF, 0xFFFFFFFFFFFFFFFF),
-      Extended::FromBits(0x3FFF, 0x4000000000000000),  // unnormal
-      Extended::FromBits(0x7FFF, 0),                   // pseudo-infinity
-      Extended::FromBits(0x7FFF, 0x4000000000000001),  // pseudo-NaN
-      Extended::FromBits(0x7FFF, 1),                   // pseudo-NaN, signaling pattern
-  };
-  std::vector<Extended> all;
-  for (const Extended a : positives) {
-    all.push_back(a);
-    all.push_back(-a);
-  }
-  return all;
 }
 
 using BinaryOp = Extended (*)(Extended, Extended);
