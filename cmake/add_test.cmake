@@ -1,3 +1,10 @@
+# The directory of the tests' data as the test executables see it. Under Wine the host's root is
+# the drive Z:, so a Windows cross build gives them the same directory in that form.
+set(RTL_TEST_DATA_DIR ${PROJECT_SOURCE_DIR}/tests)
+if(WIN32 AND CMAKE_CROSSCOMPILING AND CMAKE_HOST_UNIX)
+  set(RTL_TEST_DATA_DIR Z:${RTL_TEST_DATA_DIR})
+endif()
+
 # rtl_add_test(NAME SOURCES... [LIBS lib...])
 # One GoogleTest executable, registered with CTest as one test, built with the project's warnings
 # as errors. Cross builds run it through CMAKE_CROSSCOMPILING_EMULATOR automatically.
@@ -8,6 +15,6 @@ function(rtl_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${RTL_WARNINGS} -Werror)
   target_compile_definitions(${name} PRIVATE
-    RTL_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests")
+    RTL_TEST_DATA_DIR="${RTL_TEST_DATA_DIR}")
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
