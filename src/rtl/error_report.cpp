@@ -77,7 +77,7 @@ void ReportErrorAndExit(const Exception& e) {
     static constexpr uint8_t kLineEnd[2] = {'\r', '\n'};
     os.write(error, kLineEnd, 2);
   }
-  os.exit_process(1);
+  os::ExitProcess(os, 1);
 }
 
 }  // namespace rtl

@@ -46,9 +46,16 @@ struct Os {
   uintptr_t (*module_base)();
   // Recodes the error report in place from the system's ANSI code page to its OEM one.
   void (*ansi_to_oem)(char* text, std::size_t length);
-  // Ends the process with this code; held output must already be written.
-  [[noreturn]] void (*exit_process)(int code);
+  // Ends the process with this code and never returns; held output must already be written.
+  // (A function pointer cannot carry [[noreturn]]: callers go through ExitProcess below.)
+  void (*exit_process)(int code);
 };
+
+// Ends the process through `os` with this code.
+[[noreturn]] inline void ExitProcess(const Os& os, int code) {
+  os.exit_process(code);
+  __builtin_unreachable();
+}
 
 // The process's set-up before the main block: what the platform needs so that failures reach the
 // I/O check as codes (a write to a closed pipe must not kill the process).

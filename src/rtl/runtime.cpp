@@ -44,7 +44,7 @@ void RunProgram(void (*main_block)(), const os::Os& os) {
   } catch (...) {
     ReportErrorAndExit(EUnknown());
   }
-  CurrentOs().exit_process(0);
+  os::ExitProcess(CurrentOs(), 0);
 }
 
 }  // namespace rtl
