@@ -102,7 +102,7 @@ void Win32AnsiToOem(char* text, std::size_t length) {
 }
 
 [[noreturn]] void Win32ExitProcess(int code) {
-  ExitProcess(static_cast<UINT>(code));
+  ::ExitProcess(static_cast<UINT>(code));
 }
 
 constexpr Os kWin32Os = {
