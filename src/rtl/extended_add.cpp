@@ -9,11 +9,11 @@ namespace {
 
 // |A| + |B| with the sign of Z. Exponents may lie at 0 or below (normalized denormals).
 Extended AddMags(bool signZ, Unpacked a, Unpacked b) {
-  if (a.exp < b.exp) {
-    const Unpacked t = a;
-    a = b;
-    b = t;
-  }
+  // Selects rather than branches: which operand is larger is a coin toss to the predictor.
+  const bool swap = a.exp < b.exp;
+  const Unpacked big = swap ? b : a;
+  b = swap ? a : b;
+  a = big;
   const uint128 sigA = Join128(a.sig, 0);
   const uint128 sigB = ShiftRightJam128(Join128(b.sig, 0), static_cast<uint32_t>(a.exp - b.exp));
   uint128 sum = sigA + sigB;
@@ -28,12 +28,11 @@ Extended AddMags(bool signZ, Unpacked a, Unpacked b) {
 
 // |A| - |B|, negated when |B| is the larger, with the sign of A in signZ.
 Extended SubMags(bool signZ, Unpacked a, Unpacked b) {
-  if (a.exp < b.exp || (a.exp == b.exp && a.sig < b.sig)) {
-    const Unpacked t = a;
-    a = b;
-    b = t;
-    signZ = !signZ;
-  }
+  const bool swap = a.exp < b.exp || (a.exp == b.exp && a.sig < b.sig);
+  const Unpacked big = swap ? b : a;
+  b = swap ? a : b;
+  a = big;
+  signZ = signZ != swap;
   if (a.exp == b.exp && a.sig == b.sig) return Pack(false, 0, 0);  // x - x is +0
   // With B shifted by two or more places the difference keeps bit 126, so the normalization
   // below moves the jammed bit by at most one place; with a smaller shift nothing was jammed.

@@ -4,46 +4,37 @@
 #include "rtl/extended_internal.h"
 
 namespace rtl {
-namespace {
-
-// The faults that can be unmasked: the others only ever set their flags.
-constexpr unsigned kRaisableFaults = kFloatInvalid | kFloatZeroDivide | kFloatOverflow;
-
-unsigned g_status = 0;
-unsigned g_mask = kFloatDefaultMask;
-// Unmasked faults met since the last CheckFaults; subset of kRaisableFaults.
-unsigned g_pending = 0;
-
-}  // namespace
-
-unsigned GetFloatStatus() {
-  return g_status;
-}
-void ClearFloatStatus() {
-  g_status = 0;
-}
-unsigned GetFloatMask() {
-  return g_mask;
-}
-void SetFloatMask(unsigned mask) {
-  g_mask = mask & kFloatAllFaults;
-}
-
 namespace ext {
 
-void RaiseFlags(unsigned flags) {
-  g_status |= flags;
-  g_pending |= flags & ~g_mask & kRaisableFaults;
-}
+constinit FloatState g_float_state = {
+    .status = 0,
+    .mask = kFloatDefaultMask,
+    .unmasked = kRaisableFaults & ~kFloatDefaultMask,
+    .pending = 0,
+};
 
-void CheckFaults(const void* site) {
-  if (g_pending == 0) return;
-  const unsigned pending = g_pending;
-  g_pending = 0;
+void ThrowPendingFault(const void* site) {
+  const unsigned pending = g_float_state.pending;
+  g_float_state.pending = 0;
   if (pending & kFloatInvalid) throw EInvalidOp(site);
   if (pending & kFloatZeroDivide) throw EZeroDivide(site);
   throw EOverflow(site);
 }
 
 }  // namespace ext
+
+unsigned GetFloatStatus() {
+  return ext::g_float_state.status;
+}
+void ClearFloatStatus() {
+  ext::g_float_state.status = 0;
+}
+unsigned GetFloatMask() {
+  return ext::g_float_state.mask;
+}
+void SetFloatMask(unsigned mask) {
+  ext::g_float_state.mask = mask & kFloatAllFaults;
+  ext::g_float_state.unmasked = ext::kRaisableFaults & ~mask;
+}
+
 }  // namespace rtl

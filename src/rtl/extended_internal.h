@@ -108,13 +108,32 @@ Extended PropagateNaN(Extended a, Extended b);
 
 // ---- Flags and faults (extended_faults.cpp) -------------------------------------------------
 
+// The state behind the flags, read on every operation and so kept in one place the inline
+// routines below can reach. Only extended_faults.cpp and these routines touch it.
+struct FloatState {
+  unsigned status;    // sticky flags
+  unsigned mask;      // as GetFloatMask returns it
+  unsigned unmasked;  // the raisable faults that are not masked
+  unsigned pending;   // unmasked faults met since the last CheckFaults
+};
+extern FloatState g_float_state;
+// The faults that can be unmasked: the others only ever set their flags.
+inline constexpr unsigned kRaisableFaults = kFloatInvalid | kFloatZeroDivide | kFloatOverflow;
+
 // ORs flags into the sticky status. Invalid, zero-divide and overflow that are not masked become
 // pending, to be raised by the next CheckFaults.
-void RaiseFlags(unsigned flags);
-// Raises the pending fault, if any, as its exception with this site: invalid before zero-divide
-// before overflow. Clears every pending fault, since they all belong to the failed statement. The
-// one routine through which every fault is thrown.
-void CheckFaults(const void* site);
+inline void RaiseFlags(unsigned flags) {
+  g_float_state.status |= flags;
+  g_float_state.pending |= flags & g_float_state.unmasked;
+}
+// Throws the pending fault as its exception with this site: invalid before zero-divide before
+// overflow. Clears every pending fault, since they all belong to the failed statement. The one
+// routine through which every fault is thrown.
+[[noreturn]] void ThrowPendingFault(const void* site);
+// Raises the pending fault, if any (see ThrowPendingFault).
+inline void CheckFaults(const void* site) {
+  if (g_float_state.pending != 0) ThrowPendingFault(site);
+}
 
 // ---- Round and pack ------------------------------------------------------------------------
 
