@@ -12,7 +12,12 @@
 namespace rtl::test {
 namespace {
 
+// A million random cases per operation run in seconds; the long sweep takes minutes.
+#if defined(RTL_LONG_SWEEPS)
+constexpr int kRandomCases = 100'000'000;
+#else
 constexpr int kRandomCases = 1'000'000;
+#endif
 
 // The first few differences, in hex for replaying, and how many there were.
 class Differences {

@@ -58,9 +58,8 @@ double ToDouble(Extended a) {
 
 }  // namespace ext
 
-Extended Extended::FromDouble(double value) {
-  // Loading a double raises nothing that the run-time leaves unmasked except invalid, for a
-  // signaling NaN; it is checked here all the same.
+RTL_NOINLINE Extended Extended::FromDouble(double value) {
+  // Of the unmasked faults only invalid, for a signaling NaN, can arise here.
   const Extended z = ext::FromDouble(value);
   ext::CheckFaults(RTL_CALL_SITE());
   return z;
