@@ -169,6 +169,11 @@ TEST_F(RealRead, GrammarTable) {
       {"1e5+", TokenError::kBadByte},
       {"1ex", TokenError::kBadByte},  // a bad byte where a digit must follow: not "empty"
       {"1d5", TokenError::kBadByte},
+      // Bytes next to the digits in the code table, inside a run of eight read at once.
+      {"1234567:", TokenError::kBadByte},
+      {"/1234567", TokenError::kBadByte},
+      {"0.1234567?89", TokenError::kBadByte},
+      {"12345678901234;6", TokenError::kBadByte},
       {"1\x7f", TokenError::kBadByte},
       {"1\xff", TokenError::kBadByte},
       {"\xb9", TokenError::kBadByte},

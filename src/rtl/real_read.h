@@ -24,12 +24,17 @@ enum class TokenError {
   kEmptyExponent,  // "E" or "e", with or without its sign, and no digit after it
 };
 
+// The most digits whose integer always fits 64 bits: 10^19 - 1 < 2^64.
+inline constexpr int kHeadDigits = 19;
+
 // A token as the grammar reads it: value = (-1 if negative) digits × 10^exp10, where `digits`
 // are the token's decimal digits (integer and fraction parts together, leading zeros dropped).
 struct NumberToken {
   bool negative = false;
   uint8_t digit_count = 0;            // 0 for a zero value ("0", ".", "e5", "-000")
   uint8_t digits[kMaxTokenLength]{};  // values 0..9, most significant first
+  uint64_t head = 0;                  // the first min(digit_count, kHeadDigits) digits as one
+                                      // integer: the whole value's for most tokens
   int32_t exp10 = 0;                  // exponent minus fraction digits, clamped to ±kExp10Clamp
 };
 
@@ -37,7 +42,9 @@ struct NumberToken {
 // clamped value still rounds to zero or overflows exactly as the true one would.
 inline constexpr int32_t kExp10Clamp = 100000;
 
-// Checks the `length` bytes at `text` (1 to kMaxTokenLength of them) and fills `token`.
+// Checks the `length` bytes at `text` (1 to kMaxTokenLength of them) and fills `token`. Returns
+// the first rule broken, reading left to right, or kNone. A token longer than kMaxTokenLength is
+// refused as kBadByte; an empty one matches the grammar and reads as 0.
 TokenError ParseNumberToken(const uint8_t* text, std::size_t length, NumberToken* token);
 
 // The double a valid token stands for. Raises flags (extended_internal.h) only: overflow, when it

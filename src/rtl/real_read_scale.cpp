@@ -22,16 +22,46 @@ using ext::uint128;
 
 inline constexpr int kPow5Max = 27;  // the largest power of five below 2^64
 
-constexpr auto kPow5 = [] {
-  struct Table {
-    uint64_t value[kPow5Max + 1];
-  } table{};
+// Powers of five that fit 64 bits, and what dividing by them takes:
+// - reciprocal[n] == ceil(2^(127 + bits[n]) / 5^n), in [2^127, 2^128), where bits[n] is the bit
+//   length of 5^n (n >= 1);
+// - inverse[n] × 5^n == 1 modulo 2^64 (5^n is odd): a multiple x of 5^n has x / 5^n == x ×
+//   inverse[n] mod 2^64, and x is a multiple exactly when that is at most (2^64 - 1) / 5^n.
+struct Pow5Table {
+  uint64_t value[kPow5Max + 1];
+  int bits[kPow5Max + 1];
+  uint128 reciprocal[kPow5Max + 1];
+  uint64_t inverse[kPow5Max + 1];
+};
+
+constexpr Pow5Table kPow5 = [] {
+  Pow5Table table{};
   uint64_t power = 1;
-  for (int n = 0; n <= kPow5Max; ++n, power *= 5)
+  for (int n = 0; n <= kPow5Max; ++n, power *= 5) {
     table.value[n] = power;
+    int bits = 0;
+    while (bits < 64 && (power >> bits) != 0)
+      ++bits;
+    table.bits[n] = bits;
+    // 2^(127 + bits) / 5^n by long division of its three words (2^(bits - 1), 0, 0); the top
+    // quotient word is 0 for n >= 1, since 5^n > 2^(bits - 1).
+    const uint64_t top = uint64_t{1} << (bits - 1);
+    const uint128 middle = (static_cast<uint128>(top % power) << 64) / power;
+    const uint64_t middle_rest =
+        static_cast<uint64_t>((static_cast<uint128>(top % power) << 64) % power);
+    const uint128 low = (static_cast<uint128>(middle_rest) << 64) / power;
+    const bool rest = (static_cast<uint128>(middle_rest) << 64) % power != 0;
+    table.reciprocal[n] = (middle << 64) + low + (rest ? 1 : 0);
+    uint64_t inverse = power;  // correct to 3 bits; each step doubles the correct bits
+    for (int step = 0; step < 5; ++step)
+      inverse *= 2 - power * inverse;
+    table.inverse[n] = inverse;
+  }
   return table;
 }();
 static_assert(kPow5.value[kPow5Max] == 7450580596923828125u);
+static_assert(kPow5.value[7] * kPow5.inverse[7] == 1);
+static_assert((kPow5.reciprocal[1] >> 64) == 0xCCCCCCCCCCCCCCCCu);  // 2^130 / 5 == 0xCC..CD × 2^64
 
 // From these exponents on the double is certain. M_ext lies in [1, 10^64]:
 // - M_ext × 10^309 >= 2^1026: its extended rounding lies beyond every double (overflow);
@@ -114,24 +144,49 @@ bool DivideWords(Words* w, uint64_t divisor) {
 
 // sig × 2^e2 × 10^k, sig normalized, for the exponents whose double is not yet certain.
 Extended Scale(bool sign, uint64_t sig, int32_t e2, int32_t k) {
-  if (k >= 0 && k <= kPow5Max) {
-    // sig × 5^k in 128 bits: exact, the value is that times 2^(e2 + k).
+  if (k == 0) return RoundToExtended(sign, e2 - 64, sig, 0, false);
+  if (k > 0 && k <= kPow5Max) {
+    // sig × 5^k in 128 bits: exact, at least 5 × 2^63, and the value is that times 2^(e2 + k).
     uint128 product = static_cast<uint128>(sig) * kPow5.value[k];
-    const int shift = CountLeadingZeros128(product);
+    const int shift = ext::CountLeadingZeros64(static_cast<uint64_t>(product >> 64));
     product <<= shift;
     return RoundToExtended(sign, e2 + k - shift, static_cast<uint64_t>(product >> 64),
                            static_cast<uint64_t>(product), false);
   }
   if (k < 0 && k >= -kPow5Max) {
-    // (sig × 2^64) / 5^-k: sig >= 2^63 > 5^-k, so the quotient has 65 to 126 bits.
-    const uint64_t divisor = kPow5.value[-k];
+    const int j = -k;
+    // sig × reciprocal exceeds sig × 2^(127 + bits) / 5^j by less than sig < 2^64, so its top
+    // 128 bits are those of the true quotient or one unit more: top >= 2^126, and normalized the
+    // true value lies within 2 units of lo.
+    const uint128 reciprocal = kPow5.reciprocal[j];
+    const uint128 low = static_cast<uint128>(sig) * static_cast<uint64_t>(reciprocal);
+    uint128 top = static_cast<uint128>(sig) * static_cast<uint64_t>(reciprocal >> 64) + (low >> 64);
+    const int shift = ext::CountLeadingZeros64(static_cast<uint64_t>(top >> 64));
+    top <<= shift;
+    const uint64_t hi = static_cast<uint64_t>(top >> 64);
+    const uint64_t lo = static_cast<uint64_t>(top);
+    // Further than that from a whole number and from a tie, lo decides the rounding, and the
+    // sticky bit stands for the unknown bits below it.
+    constexpr uint64_t kHalf = uint64_t{1} << 63;
+    if (lo + 2 > 4 && lo - (kHalf - 2) > 4) {
+      return RoundToExtended(sign, e2 + 64 - 127 - kPow5.bits[j] + k - shift, hi, lo, true);
+    }
+    // Near a whole number: the quotient is exact when 5^j divides sig.
+    const uint64_t quotient = sig * kPow5.inverse[j];
+    if (quotient <= UINT64_MAX / kPow5.value[j]) {
+      const int normalize = ext::CountLeadingZeros64(quotient);
+      return RoundToExtended(sign, e2 + k - normalize - 64, quotient << normalize, 0, false);
+    }
+    // Otherwise (rarely: near a tie) the long quotient: (sig × 2^64) / 5^j, with 65 to 126
+    // bits since sig >= 2^63 > 5^j.
+    const uint64_t divisor = kPow5.value[j];
     const uint128 dividend = static_cast<uint128>(sig) << 64;
-    uint128 quotient = dividend / divisor;
-    const bool sticky = static_cast<uint64_t>(dividend) - static_cast<uint64_t>(quotient) * divisor;
-    const int shift = CountLeadingZeros128(quotient);
-    quotient <<= shift;
-    return RoundToExtended(sign, e2 - 64 + k - shift, static_cast<uint64_t>(quotient >> 64),
-                           static_cast<uint64_t>(quotient), sticky);
+    uint128 exact = dividend / divisor;
+    const bool sticky = static_cast<uint64_t>(dividend) - static_cast<uint64_t>(exact) * divisor;
+    const int exact_shift = CountLeadingZeros128(exact);
+    exact <<= exact_shift;
+    return RoundToExtended(sign, e2 - 64 + k - exact_shift, static_cast<uint64_t>(exact >> 64),
+                           static_cast<uint64_t>(exact), sticky);
   }
 
   Words w;
@@ -171,22 +226,18 @@ double DecimalToDouble(const NumberToken& token) {
   // M_ext == sig × 2^e2, sig normalized.
   uint64_t sig;
   int32_t e2;
-  if (count <= 19) {
-    // Below 10^19 < 2^64: exact.
-    uint64_t m = 0;
-    for (int i = 0; i < count; ++i)
-      m = m * 10 + token.digits[i];
-    const int shift = ext::CountLeadingZeros64(m);
-    sig = m << shift;
+  if (count <= kHeadDigits) {
+    // Exact.
+    const int shift = ext::CountLeadingZeros64(token.head);
+    sig = token.head << shift;
     e2 = -shift;
   } else {
-    // Below 10^64 < 2^213: four words, built 19 digits at a time.
-    Words m{{0}, 1, 0};
-    int i = 0;
-    for (int chunk = count % 19 == 0 ? 19 : count % 19; i < count; chunk = 19) {
+    // Below 10^64 < 2^213: four words, the head and then up to 19 digits at a time.
+    Words m{{token.head}, 1, 0};
+    for (int i = kHeadDigits; i < count;) {
       uint64_t part = 0;
       uint64_t scale = 1;
-      for (int end = i + chunk; i < end; ++i) {
+      for (const int end = count - i > 19 ? i + 19 : count; i < end; ++i) {
         part = part * 10 + token.digits[i];
         scale *= 10;
       }

@@ -4,11 +4,67 @@
 
 #include "rtl/real_read.h"
 
+#include <bit>
+#include <cstring>
+
 namespace rtl {
 namespace {
 
 inline bool IsDigit(uint8_t byte) {
   return static_cast<uint8_t>(byte - '0') <= 9;
+}
+
+// Whether all eight bytes of `chunk` are decimal digits: each lies in 0x30..0x3F and still does
+// with 6 added (no byte can carry into the next).
+inline bool AllDigits(uint64_t chunk) {
+  constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0u;
+  constexpr uint64_t kZeros = 0x3030303030303030u;
+  return (chunk & kHighNibbles) == kZeros &&
+         ((chunk + 0x0606060606060606u) & kHighNibbles) == kZeros;
+}
+
+// The integer of eight digit values (0..9) in the bytes of a word, the first the most significant,
+// on a little-endian machine, where the first lies in the lowest byte. Each step joins neighbouring
+// groups in place: bytes into pairs (10 a + b < 2^8), pairs into fours (100 a + b < 2^16), fours
+// into the eight (10^4 a + b < 2^32); no group carries into the next.
+inline uint64_t EightDigits(uint64_t v) {
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+  return (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+}
+
+// Appends the run of digits at p to token->digits (and the first kHeadDigits of them to *head),
+// dropping zeros while none is kept yet, and returns the end of the run. Eight digits at a time
+// where eight bytes are left: their values are the bytes less '0' in the same order, whatever the
+// byte order of the machine.
+inline const uint8_t* ReadDigits(const uint8_t* p, const uint8_t* end, NumberToken* token,
+                                 int* count, uint64_t* head) {
+  if (*count == 0) {
+    while (p != end && *p == '0')
+      ++p;
+  }
+  while (end - p >= 8) {
+    uint64_t chunk;
+    std::memcpy(&chunk, p, sizeof chunk);
+    if (!AllDigits(chunk)) break;
+    chunk -= 0x3030303030303030u;
+    std::memcpy(token->digits + *count, &chunk, sizeof chunk);
+    if (std::endian::native == std::endian::little && *count + 8 <= kHeadDigits) {
+      *head = *head * 100000000 + EightDigits(chunk);
+    } else {
+      for (int i = *count; i < *count + 8 && i < kHeadDigits; ++i)
+        *head = *head * 10 + token->digits[i];
+    }
+    *count += 8;
+    p += 8;
+  }
+  for (; p != end && IsDigit(*p); ++p) {
+    const uint8_t digit = static_cast<uint8_t>(*p - '0');
+    token->digits[*count] = digit;
+    if (*count < kHeadDigits) *head = *head * 10 + digit;
+    ++*count;
+  }
+  return p;
 }
 
 // An exponent's digits stop counting beyond this: 10 times it still fits an int32_t, and it
@@ -32,16 +88,15 @@ TokenError ParseNumberToken(const uint8_t* text, std::size_t length, NumberToken
 
   // Invariant: value == digits[0..count) × 10^-fraction_digits, once leading zeros are dropped
   // (they add nothing to the integer, but a zero after the point still counts as a fraction digit).
+  // Every digit kept is a byte of the token, so count never passes kMaxTokenLength.
   int count = 0;
+  uint64_t head = 0;
+  p = ReadDigits(p, end, token, &count, &head);
   int fraction_digits = 0;
-  for (; p != end && IsDigit(*p); ++p) {
-    if (count != 0 || *p != '0') token->digits[count++] = static_cast<uint8_t>(*p - '0');
-  }
   if (p != end && *p == '.') {
-    for (++p; p != end && IsDigit(*p); ++p) {
-      ++fraction_digits;
-      if (count != 0 || *p != '0') token->digits[count++] = static_cast<uint8_t>(*p - '0');
-    }
+    const uint8_t* const fraction = ++p;
+    p = ReadDigits(p, end, token, &count, &head);
+    fraction_digits = static_cast<int>(p - fraction);
   }
 
   int32_t exponent = 0;
@@ -65,6 +120,7 @@ TokenError ParseNumberToken(const uint8_t* text, std::size_t length, NumberToken
   if (exp10 > kExp10Clamp) exp10 = kExp10Clamp;
   if (exp10 < -kExp10Clamp) exp10 = -kExp10Clamp;
   token->digit_count = static_cast<uint8_t>(count);
+  token->head = head;
   token->exp10 = count == 0 ? 0 : exp10;
   return TokenError::kNone;
 }
