@@ -33,15 +33,6 @@ class Differences {
   std::string text_;
 };
 
-std::string FlagsHex(unsigned flags) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02x", flags);
-  return text;
-}
-
-using BinaryOp = Extended (*)(Extended, Extended);
-using X87BinaryOp = x87::Result (*)(Extended, Extended);
-
 class X87Test : public testing::Test {
  protected:
   void SetUp() override {
@@ -59,6 +50,15 @@ class X87Test : public testing::Test {
 };
 
 #if defined(RTL_HAVE_X87)
+
+std::string FlagsHex(unsigned flags) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02x", flags);
+  return text;
+}
+
+using BinaryOp = Extended (*)(Extended, Extended);
+using X87BinaryOp = x87::Result (*)(Extended, Extended);
 
 template <class F>
 unsigned FlagsOf(F&& f) {
