@@ -476,7 +476,8 @@ TEST_F(RealRead, HugeExponentsAgreeWithTheReference) {
 
 // Values just beside a tie of two doubles or of two extended values: the exact tie when it is
 // short enough, and its decimal expansion cut short, rounded up or rounded down.
-std::string NearTieToken(std::mt19937_64& rng, const real_read_ref::Big& odd, int exp2) {
+std::string NearTieToken(std::mt19937_64& rng, const real_read_ref::Big& odd, int exp2,
+                         int most_digits) {
   // value = odd × 2^exp2 == digits × 10^exp10
   real_read_ref::Big digits = odd;
   int exp10 = 0;
@@ -488,7 +489,7 @@ std::string NearTieToken(std::mt19937_64& rng, const real_read_ref::Big& odd, in
     exp10 = exp2;
   }
   std::string text = digits.ToDecimal();
-  const int keep = Uniform(rng, 17, 60);
+  const int keep = Uniform(rng, 15, most_digits);
   if (static_cast<int>(text.size()) > keep) {
     exp10 += static_cast<int>(text.size()) - keep;
     text.resize(static_cast<std::size_t>(keep));
@@ -515,10 +516,11 @@ std::string NearTieToken(std::mt19937_64& rng, const real_read_ref::Big& odd, in
 
 TEST_F(RealRead, NearTiesAgreeWithTheReference) {
   std::mt19937_64 rng(0x5EED0003);
-  for (int n = 0; n < 30000 * kSweepScale && failures_ < 20; ++n) {
+  for (int n = 0; n < 40000 * kSweepScale && failures_ < 20; ++n) {
     real_read_ref::Big odd;
     int exp2;
-    switch (n % 4) {
+    int most_digits = 60;
+    switch (n % 5) {
       case 0: {  // between two normal doubles
         const uint64_t sig = (uint64_t{1} << 52) | (rng() >> 12);
         odd = real_read_ref::Big(2 * sig + 1);
@@ -536,6 +538,13 @@ TEST_F(RealRead, NearTiesAgreeWithTheReference) {
         exp2 = Uniform(rng, -1140, 960) - 64;
         break;
       }
+      case 3: {  // the same with few digits and a small exponent (the fast path)
+        const uint64_t sig = (uint64_t{1} << 52) | (rng() >> 12);
+        odd = real_read_ref::Big(2 * sig + 1);
+        exp2 = Uniform(rng, -100, 100) - 53;
+        most_digits = rtl::kHeadDigits;
+        break;
+      }
       default: {  // an extended value a little off a tie of two doubles: double rounding
         const uint64_t sig = (uint64_t{1} << 52) | (rng() >> 12);
         odd = real_read_ref::Big(2 * sig + 1);
@@ -551,7 +560,7 @@ TEST_F(RealRead, NearTiesAgreeWithTheReference) {
         break;
       }
     }
-    std::string token = NearTieToken(rng, odd, exp2);
+    std::string token = NearTieToken(rng, odd, exp2, most_digits);
     if (token.size() > rtl::kMaxTokenLength) continue;
     Agrees(token);
   }
