@@ -48,7 +48,11 @@ inline constexpr int32_t kExp10Clamp = 100000;
 TokenError ParseNumberToken(const uint8_t* text, std::size_t length, NumberToken* token);
 
 // The double a valid token stands for. Raises flags (extended_internal.h) only: overflow, when it
-// lies beyond the range of a double; underflow and inexact. The caller checks faults.
+// lies beyond the range of a double (the result is then an infinity); underflow and inexact. The
+// caller checks faults. A value below the range becomes a subnormal or a zero of its sign.
+// Examples: "-0" gives -0.0; "-1.00000000000000001" gives -1.0; "36893488147419107329" (2^65 +
+// 2^12 + 1) gives 2^65, as its integer rounds to extended onto a tie of two doubles; "1e309"
+// gives an infinity and raises overflow.
 double DecimalToDouble(const NumberToken& token);
 
 }  // namespace rtl

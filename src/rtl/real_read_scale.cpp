@@ -2,10 +2,14 @@
 //
 // The digits form one integer M, rounded to extended (64 bits) when it needs more. M_ext =
 // sig × 2^e2 with sig normalized. Then M_ext × 10^k = sig × 5^k × 2^(e2 + k): the power of two is
-// only an exponent, so the work is sig × 5^k for k >= 0 and sig / 5^-k for k < 0, both done
-// exactly (a quotient's remainder becomes the sticky bit) and handed to the round-pack routine:
-// - |k| <= 27: 5^|k| fits 64 bits, one 64x64 product or one 128/64 quotient (the fast path, which
-//   takes every token of up to 19 digits whose exponent, less its fraction digits, is that small);
+// only an exponent, so the work is sig × 5^k for k >= 0 and sig / 5^-k for k < 0, both known
+// exactly enough to round (a quotient's remainder becomes the sticky bit) and handed to the
+// round-pack routine:
+// - |k| <= 27, where 5^|k| fits 64 bits (the fast path, which takes every token of up to 19
+//   digits whose exponent, less its fraction digits, is that small): one 64x64 product; or one
+//   product by a 128-bit reciprocal, whose error of under two units in the 128th bit cannot move
+//   a rounding unless the quotient lies that near a whole number (then exact, and found exactly)
+//   or a tie (then one 128/64 division);
 // - larger |k| up to the bounds below: a few words on the stack, multiplied or divided by 5^27
 //   at a time; floor(floor(N / a) / b) == floor(N / (a b)), so chained quotients stay exact;
 // - beyond the bounds the double is known (an overflow or a zero) and no product is formed.
