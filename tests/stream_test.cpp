@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake_os.h"
@@ -34,6 +35,19 @@ class StreamTest : public ::testing::Test {
       return e.code();
     }
     return 0;
+  }
+  // A fresh fake whose standard input delivers these chunks, and fresh streams on it.
+  void RestartWithInput(std::vector<std::string> chunks) {
+    system_ = FakeSystem();
+    system_.input_chunks = std::move(chunks);
+    rtl::ResetStandardStreams(FakeOs(&system_));
+  }
+  // The number one Read statement takes from these chunks.
+  double ReadFrom(std::vector<std::string> chunks) {
+    RestartWithInput(std::move(chunks));
+    double x = -1;
+    rtl::Read(x);
+    return x;
   }
   std::vector<std::size_t> WriteSizes() const {
     std::vector<std::size_t> sizes;
@@ -174,12 +188,7 @@ TEST_F(StreamTest, CtrlZIsTheEndOfInputWhereverItStands) {
        0.0},
   };
   for (const Row& row : rows) {
-    system_ = FakeSystem();
-    system_.input_chunks = row.chunks;
-    rtl::ResetStandardStreams(FakeOs(&system_));
-    double x = -1;
-    rtl::Read(x);
-    EXPECT_EQ(x, row.value) << row.what;
+    EXPECT_EQ(ReadFrom(row.chunks), row.value) << row.what;
     const int reads = system_.reads;
     rtl::Readln();
     rtl::Readln();
@@ -203,9 +212,7 @@ TEST_F(StreamTest, LineReadEndsAtLfOnlyAndKeepsWhatFollows) {
       {"an empty line", {"\n7\n"}, 7},
   };
   for (const Row& row : rows) {
-    system_ = FakeSystem();
-    system_.input_chunks = row.chunks;
-    rtl::ResetStandardStreams(FakeOs(&system_));
+    RestartWithInput(row.chunks);
     rtl::Readln();
     double x = -1;
     rtl::Read(x);
@@ -233,12 +240,7 @@ TEST_F(StreamTest, TokenFoundAcrossBlankLinesAndReads) {
       {"only blanks: end of input gives 0", {"  \r\n\r\n"}, 0},
   };
   for (const Row& row : rows) {
-    system_ = FakeSystem();
-    system_.input_chunks = row.chunks;
-    rtl::ResetStandardStreams(FakeOs(&system_));
-    double x = -1;
-    rtl::Read(x);
-    EXPECT_EQ(x, row.value) << row.what;
+    EXPECT_EQ(ReadFrom(row.chunks), row.value) << row.what;
   }
 }
 
@@ -263,9 +265,7 @@ TEST_F(StreamTest, ByteAfterTheTokenStaysUnread) {
 
 TEST_F(StreamTest, TextThatIsNoNumberRaises106) {
   for (const char* input : {"1,5\n", "1abc\n", "+\n", "1e\n", "\xFF\n", "1\x7F\n"}) {
-    system_ = FakeSystem();
-    system_.input_chunks = {input};
-    rtl::ResetStandardStreams(FakeOs(&system_));
+    RestartWithInput({input});
     double x = 0;
     EXPECT_EQ(CodeOf([&] { rtl::Read(x); }), 106) << input;
   }
