@@ -215,7 +215,10 @@ class OperandGenerator {
   }
 
   Extended Denormal(uint16_t sign) {
-    uint64_t sig = Sig() >> (1 + Below(64));
+    // A shift by 64 leaves no bit (shifting a 64-bit value by 64 itself is undefined).
+    const uint64_t drawn = Sig();
+    const unsigned shift = 1 + Below(64);
+    uint64_t sig = shift < 64 ? drawn >> shift : 0;
     if (Below(8) == 0) sig = Sig();  // a pseudo-denormal
     if (sig == 0) sig = 1;
     return Extended::FromBits(sign, sig);
