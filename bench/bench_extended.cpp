@@ -1,0 +1,156 @@
+// The software extended type against the host's x87 unit (long double, x86_64 only): +, ×, ÷,
+// the cosine and the rounding to double, each on the same random operands. Our operations are
+// the public ones the programs call, each with its fault check.
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "bench.h"
+#include "rtl/extended.h"
+
+namespace bench {
+namespace {
+
+using rtl::Extended;
+
+// Normal operands with exponents within 2^±64, so that no operation overflows, underflows or
+// divides by zero.
+std::vector<Extended> RandomOperands(uint64_t seed) {
+  std::mt19937_64 random(seed);
+  std::vector<Extended> values(kBatch);
+  for (Extended& v : values) {
+    const uint64_t r = random();
+    const auto exp = static_cast<uint16_t>(16383 - 64 + static_cast<int>(r % 129));
+    const auto sign = static_cast<uint16_t>((r >> 63) << 15);
+    v = Extended::FromBits(sign | exp, random() | 0x8000000000000000u);
+  }
+  return values;
+}
+
+// Cosine arguments: the table program's (from -pi/3 to pi) and wider ones, |x| < 2^20.
+std::vector<Extended> CosArguments(double low, double high, uint64_t seed) {
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> uniform(low, high);
+  std::vector<Extended> values(kBatch);
+  for (Extended& v : values)
+    v = Extended::FromDouble(uniform(random));
+  return values;
+}
+
+#if defined(__x86_64__)
+#define RTL_BENCH_X87 1
+
+inline long double ToLong(Extended a) {
+  unsigned char bytes[sizeof(long double)] = {};
+  const uint64_t sig = a.sig();
+  const uint16_t sign_exp = a.sign_exp();
+  std::memcpy(bytes, &sig, 8);
+  std::memcpy(bytes + 8, &sign_exp, 2);
+  long double value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+std::vector<long double> ToLong(const std::vector<Extended>& values) {
+  std::vector<long double> out;
+  for (const Extended v : values)
+    out.push_back(ToLong(v));
+  return out;
+}
+#endif
+
+template <class T, class Op>
+void RunBinary(benchmark::State& state, const std::vector<T>& a, const std::vector<T>& b, Op op) {
+  std::vector<T> z(kBatch);
+  for (auto _ : state) {
+    for (int i = 0; i < kBatch; ++i)
+      z[i] = op(a[i], b[i]);
+    benchmark::DoNotOptimize(z.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+template <class T, class R, class Op>
+void RunUnary(benchmark::State& state, const std::vector<T>& a, Op op) {
+  std::vector<R> z(kBatch);
+  for (auto _ : state) {
+    for (int i = 0; i < kBatch; ++i)
+      z[i] = op(a[i]);
+    benchmark::DoNotOptimize(z.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+}  // namespace
+
+Section RegisterExtendedBenchmarks() {
+  static const std::vector<Extended> kA = RandomOperands(0x5EED0010);
+  static const std::vector<Extended> kB = RandomOperands(0x5EED0011);
+  static const std::vector<Extended> kCosTable =
+      CosArguments(-1.0471975511965976, 3.14159, 0x5EED0012);
+  static const std::vector<Extended> kCosWide = CosArguments(-0x1p20, 0x1p20, 0x5EED0013);
+  Section section{"ext",
+                  "Extended arithmetic vs x87",
+                  {"add", "mul", "div", "cos_table", "cos_2^20", "to_double"},
+                  {"rtl", "x87"},
+                  {{"rtl", "x87"}}};
+  auto name = [&](const char* group, const char* impl) {
+    return BenchName(section.name, group, impl);
+  };
+  benchmark::RegisterBenchmark(name("add", "rtl").c_str(), [](benchmark::State& state) {
+    RunBinary(state, kA, kB, [](Extended a, Extended b) { return a + b; });
+  });
+  benchmark::RegisterBenchmark(name("mul", "rtl").c_str(), [](benchmark::State& state) {
+    RunBinary(state, kA, kB, [](Extended a, Extended b) { return a * b; });
+  });
+  benchmark::RegisterBenchmark(name("div", "rtl").c_str(), [](benchmark::State& state) {
+    RunBinary(state, kA, kB, [](Extended a, Extended b) { return a / b; });
+  });
+  benchmark::RegisterBenchmark(name("cos_table", "rtl").c_str(), [](benchmark::State& state) {
+    RunUnary<Extended, Extended>(state, kCosTable, [](Extended a) { return rtl::Cos(a); });
+  });
+  benchmark::RegisterBenchmark(name("cos_2^20", "rtl").c_str(), [](benchmark::State& state) {
+    RunUnary<Extended, Extended>(state, kCosWide, [](Extended a) { return rtl::Cos(a); });
+  });
+  benchmark::RegisterBenchmark(name("to_double", "rtl").c_str(), [](benchmark::State& state) {
+    RunUnary<Extended, double>(state, kA, [](Extended a) { return rtl::ToDouble(a); });
+  });
+#if defined(RTL_BENCH_X87)
+  static const std::vector<long double> kLongA = ToLong(kA);
+  static const std::vector<long double> kLongB = ToLong(kB);
+  static const std::vector<long double> kLongCosTable = ToLong(kCosTable);
+  static const std::vector<long double> kLongCosWide = ToLong(kCosWide);
+  using L = long double;
+  benchmark::RegisterBenchmark(name("add", "x87").c_str(), [](benchmark::State& state) {
+    RunBinary(state, kLongA, kLongB, [](L a, L b) { return a + b; });
+  });
+  benchmark::RegisterBenchmark(name("mul", "x87").c_str(), [](benchmark::State& state) {
+    RunBinary(state, kLongA, kLongB, [](L a, L b) { return a * b; });
+  });
+  benchmark::RegisterBenchmark(name("div", "x87").c_str(), [](benchmark::State& state) {
+    RunBinary(state, kLongA, kLongB, [](L a, L b) { return a / b; });
+  });
+  // glibc's cosl: the x87 fcos with a reduction of its own for large arguments.
+  benchmark::RegisterBenchmark(name("cos_table", "x87").c_str(), [](benchmark::State& state) {
+    RunUnary<L, L>(state, kLongCosTable, [](L a) { return cosl(a); });
+  });
+  benchmark::RegisterBenchmark(name("cos_2^20", "x87").c_str(), [](benchmark::State& state) {
+    RunUnary<L, L>(state, kLongCosWide, [](L a) { return cosl(a); });
+  });
+  benchmark::RegisterBenchmark(name("to_double", "x87").c_str(), [](benchmark::State& state) {
+    RunUnary<L, double>(state, kLongA, [](L a) { return static_cast<double>(a); });
+  });
+#else
+  std::printf("No x87 unit on this host: the extended operations run without a reference.\n");
+#endif
+  return section;
+}
+
+}  // namespace bench

@@ -1,0 +1,164 @@
+// Text → real: our reader (the grammar, then the exact scaling) against strtod, std::from_chars
+// and fast_float on the same random tokens of each kind.
+#include <benchmark/benchmark.h>
+
+#include <fast_float/fast_float.h>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench.h"
+#include "rtl/real_read.h"
+
+namespace bench {
+namespace {
+
+// A token built byte by byte (std::string's insert trips a false -Wrestrict of GCC 12 at -O3).
+struct TokenText {
+  char bytes[64];
+  int length = 0;
+  void Add(char c) { bytes[length++] = c; }
+  std::string str() const { return std::string(bytes, static_cast<std::size_t>(length)); }
+};
+
+// n random digits, the first nonzero, with a point before the digit at `point` (none when
+// point == n; "0." when point == 0).
+void AddDigits(std::mt19937_64& random, int n, int point, TokenText* token) {
+  for (int i = 0; i < n; ++i) {
+    if (i == point) {
+      if (point == 0) token->Add('0');
+      token->Add('.');
+    }
+    const int low = i == 0 ? 1 : 0;
+    token->Add(static_cast<char>('0' + low +
+                                 static_cast<int>(random() % static_cast<unsigned>(10 - low))));
+  }
+}
+
+// What a user types: 1 to 6 digits, a point among them in half the tokens, a sign in a third
+// ("7", "-12", "3.5", "-0.25", "1234.5").
+std::vector<std::string> ShortTokens() {
+  std::mt19937_64 random(0x5EED0001);
+  std::vector<std::string> tokens;
+  for (int i = 0; i < kBatch; ++i) {
+    TokenText token;
+    if (random() % 3 == 0) token.Add('-');
+    const int n = 1 + static_cast<int>(random() % 6);
+    const int point = random() % 2 == 0 ? static_cast<int>(random() % static_cast<unsigned>(n)) : n;
+    AddDigits(random, n, point, &token);
+    tokens.push_back(token.str());
+  }
+  return tokens;
+}
+
+// 1 to 19 digits with a point anywhere among them, and in half the tokens an exponent from -8 to
+// 8: the value's power of ten lies in [-27, 8].
+std::vector<std::string> UpTo19DigitTokens() {
+  std::mt19937_64 random(0x5EED0002);
+  std::vector<std::string> tokens;
+  for (int i = 0; i < kBatch; ++i) {
+    TokenText token;
+    if (random() % 2 == 0) token.Add('-');
+    const int n = 1 + static_cast<int>(random() % 19);
+    AddDigits(random, n, static_cast<int>(random() % static_cast<unsigned>(n + 1)), &token);
+    if (random() % 2 == 0) {
+      const int exponent = static_cast<int>(random() % 17) - 8;
+      token.Add('e');
+      if (exponent < 0) token.Add('-');
+      token.Add(static_cast<char>('0' + (exponent < 0 ? -exponent : exponent)));
+    }
+    tokens.push_back(token.str());
+  }
+  return tokens;
+}
+
+// The 17 significant digits that name a double exactly, as "%.17g" writes them.
+std::vector<std::string> RoundTripTokens(bool whole_range) {
+  std::mt19937_64 random(whole_range ? 0x5EED0004 : 0x5EED0003);
+  std::vector<std::string> tokens;
+  while (tokens.size() < kBatch) {
+    double v;
+    if (whole_range) {
+      v = std::bit_cast<double>(random());
+      if (!(v == v) || v - v != 0) continue;  // NaN or infinity
+    } else {
+      v = static_cast<double>(random() >> 11) * 0x1p-53;  // uniform in [0, 1)
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    tokens.emplace_back(text);
+  }
+  return tokens;
+}
+
+template <class Read>
+void Run(benchmark::State& state, const std::vector<std::string>& tokens, Read read) {
+  for (auto _ : state) {
+    uint64_t bits = 0;  // joins the results without a chain of floating-point additions
+    for (const std::string& token : tokens)
+      bits ^= std::bit_cast<uint64_t>(read(token));
+    benchmark::DoNotOptimize(bits);
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+double ReadOurs(const std::string& token) {
+  rtl::NumberToken parsed;
+  if (rtl::ParseNumberToken(reinterpret_cast<const uint8_t*>(token.data()), token.size(),
+                            &parsed) != rtl::TokenError::kNone) {
+    std::abort();
+  }
+  return rtl::DecimalToDouble(parsed);
+}
+
+}  // namespace
+
+Section RegisterReadBenchmarks() {
+  struct Set {
+    const char* name;
+    std::vector<std::string> tokens;
+  };
+  static const Set kSets[] = {
+      {"short_1-6", ShortTokens()},
+      {"le19_smallexp", UpTo19DigitTokens()},
+      {"rt17_[0,1)", RoundTripTokens(false)},
+      {"rt17_any", RoundTripTokens(true)},
+  };
+  Section section{"read",
+                  "Text -> real",
+                  {},
+                  {"rtl", "strtod", "from_chars", "fast_float"},
+                  {{"rtl", "strtod"}, {"rtl", "from_chars"}, {"rtl", "fast_float"}}};
+  for (const Set& set : kSets) {
+    section.groups.push_back(set.name);
+    const std::vector<std::string>* tokens = &set.tokens;
+    auto name = [&](const char* impl) { return BenchName(section.name, set.name, impl); };
+    benchmark::RegisterBenchmark(
+        name("rtl").c_str(), [tokens](benchmark::State& state) { Run(state, *tokens, ReadOurs); });
+    benchmark::RegisterBenchmark(name("strtod").c_str(), [tokens](benchmark::State& state) {
+      Run(state, *tokens, [](const std::string& t) { return std::strtod(t.c_str(), nullptr); });
+    });
+    benchmark::RegisterBenchmark(name("from_chars").c_str(), [tokens](benchmark::State& state) {
+      Run(state, *tokens, [](const std::string& t) {
+        double v = 0;
+        std::from_chars(t.data(), t.data() + t.size(), v);
+        return v;
+      });
+    });
+    benchmark::RegisterBenchmark(name("fast_float").c_str(), [tokens](benchmark::State& state) {
+      Run(state, *tokens, [](const std::string& t) {
+        double v = 0;
+        fast_float::from_chars(t.data(), t.data() + t.size(), v);
+        return v;
+      });
+    });
+  }
+  return section;
+}
+
+}  // namespace bench
