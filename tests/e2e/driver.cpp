@@ -20,6 +20,19 @@
 //   stdout-kind file | closed | full | gone  (full: /dev/full; gone: a pipe whose reader has quit)
 // With stdout-kind gone, the expected stdout is what the program wrote before the pipe broke,
 // which the driver cannot see; the field is then not compared.
+//
+// Fields for the faults of a running process (POSIX hosts):
+//   stdin-kind pipe         standard input is a pipe that the driver writes the stdin strings
+//                           into, then closes
+//   stop-continue           (between stdin lines, with stdin-kind pipe) the driver waits until
+//                           the program has taken every byte written so far and sleeps waiting
+//                           for more, then stops it (SIGSTOP) and continues it (SIGCONT)
+//   reader-takes-blocks N   (with stdout-kind gone) the pipe's reader takes the program's first
+//                           N blocks of 128 bytes, then quits while the program is stopped; the
+//                           expected stdout is those bytes and is compared
+//   stdin-repeat COUNT "s"  appends the string COUNT times to the standard input
+//   max-rss-growth-kb N     the case is run again with every stdin-repeat count at 1, and the
+//                           program's peak resident set may be at most N KiB above that run's
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -36,18 +49,31 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 extern char** environ;
 #endif
 
 namespace {
 
+struct Segment {
+  std::string bytes;
+  long count;
+};
+using Piece = std::vector<Segment>;
+
 struct Case {
   std::string name;
   std::string program;
-  std::string stdin_bytes;
+  // The standard input: pieces with a stop and continue between them, each of strings repeated
+  // (kept so, so that the driver itself stays small whatever the input's size).
+  std::vector<Piece> stdin_pieces{Piece{}};
+  int reader_takes_blocks = -1;
+  long max_rss_growth_kb = -1;
   std::string stdout_bytes;
   std::string stderr_bytes;
   std::string stdin_kind = "file";
@@ -151,7 +177,21 @@ Case LoadCase(const std::string& path, const std::string& name) {
     } else if (key == "program") {
       c.program = rest;
     } else if (key == "stdin") {
-      c.stdin_bytes += ParseStrings(rest, line_number);
+      c.stdin_pieces.back().push_back({ParseStrings(rest, line_number), 1});
+    } else if (key == "stdin-repeat") {
+      const std::size_t space_at = rest.find(' ');
+      const long count = std::atol(rest.substr(0, space_at).c_str());
+      if (space_at == std::string::npos || count < 1) {
+        Fail("line " + std::to_string(line_number) + ": stdin-repeat COUNT \"bytes\"");
+      }
+      c.stdin_pieces.back().push_back(
+          {ParseStrings(rest.substr(space_at + 1), line_number), count});
+    } else if (key == "stop-continue") {
+      c.stdin_pieces.emplace_back();
+    } else if (key == "reader-takes-blocks") {
+      c.reader_takes_blocks = std::atoi(rest.c_str());
+    } else if (key == "max-rss-growth-kb") {
+      c.max_rss_growth_kb = std::atol(rest.c_str());
     } else if (key == "stdout") {
       c.stdout_bytes += ParseStrings(rest, line_number);
     } else if (key == "stderr") {
@@ -168,6 +208,13 @@ Case LoadCase(const std::string& path, const std::string& name) {
   }
   if (!c.found) Fail("no case " + name + " in " + path);
   if (c.program.empty()) Fail("case " + name + " names no program");
+  if (c.stdin_pieces.size() > 1 && c.stdin_kind != "pipe") {
+    Fail("case " + name + ": stop-continue needs stdin-kind pipe");
+  }
+  // The blocks taken must fit in the pipe's last page with room to spare (see Run).
+  if (c.reader_takes_blocks >= 0 && (c.stdout_kind != "gone" || c.reader_takes_blocks > 31)) {
+    Fail("case " + name + ": reader-takes-blocks needs stdout-kind gone and at most 31 blocks");
+  }
   return c;
 }
 
@@ -178,9 +225,26 @@ std::string ReadFile(const std::string& path) {
   return bytes.str();
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
+// Hands `piece` to `put` in blocks of at most about 64 KiB; with `once`, every repeat count is 1.
+template <class Put>
+void ForEachBlock(const Piece& piece, bool once, Put&& put) {
+  std::string block;
+  for (const Segment& segment : piece) {
+    for (long k = 0; k < (once ? 1 : segment.count); ++k) {
+      block += segment.bytes;
+      if (block.size() >= 65536) {
+        put(block);
+        block.clear();
+      }
+    }
+  }
+  if (!block.empty()) put(block);
+}
+
+void WriteInputFile(const std::string& path, const std::vector<Piece>& pieces, bool once) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << bytes;
+  for (const Piece& piece : pieces)
+    ForEachBlock(piece, once, [&](const std::string& block) { file << block; });
   if (!file) Fail("cannot write " + path);
 }
 
@@ -233,16 +297,18 @@ struct Outcome {
   int exit_code;
   std::string out;
   std::string err;
+  long max_rss_kb = 0;  // the program's peak resident set, where the host tells it
 };
 
 #ifdef _WIN32
 
-Outcome Run(const Case& c, const std::string& program, const std::vector<std::string>&,
+Outcome Run(const Case& c, bool once, const std::string& program, const std::vector<std::string>&,
             const std::string& scratch) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const std::string in_path = scratch + ".in", out_path = scratch + ".out",
                     err_path = scratch + ".err";
-  WriteFile(in_path, c.stdin_bytes);
+  if (c.max_rss_growth_kb >= 0) Fail("max-rss-growth-kb is not supported here");
+  WriteInputFile(in_path, c.stdin_pieces, once);
   HANDLE in = INVALID_HANDLE_VALUE;
   if (c.stdin_kind == "file") {
     in = CreateFileA(in_path.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING, 0,
@@ -291,23 +357,131 @@ Outcome Run(const Case& c, const std::string& program, const std::vector<std::st
 
 #else
 
-Outcome Run(const Case& c, const std::string& program, const std::vector<std::string>& launcher,
-            const std::string& scratch) {
+// ---- Control of a running program --------------------------------------------------------------
+
+// A bound on every wait for the program below, so that a program that never gets there fails the
+// case instead of hanging it.
+constexpr int kPatienceMs = 60000;
+
+void SleepBriefly() {
+  timespec pause{0, 1000000};  // 1 ms
+  nanosleep(&pause, nullptr);
+}
+
+// The scheduler state of the process ('R', 'S', 'T', ...), or 0 when it cannot be read.
+char ProcessState(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() ? stat[paren + 2] : 0;
+}
+
+int BytesInPipe(int fd) {
+  int count = 0;
+  if (ioctl(fd, FIONREAD, &count) != 0) Fail("FIONREAD failed");
+  return count;
+}
+
+// Stops the program with SIGSTOP and continues it with SIGCONT, each confirmed by waitpid.
+void StopAndContinue(pid_t pid) {
+  int status = 0;
+  if (kill(pid, SIGSTOP) != 0) Fail("cannot stop the program");
+  while (waitpid(pid, &status, WUNTRACED) < 0 && errno == EINTR) {
+  }
+  if (!WIFSTOPPED(status)) Fail("the program ended instead of stopping");
+  if (kill(pid, SIGCONT) != 0) Fail("cannot continue the program");
+  while (waitpid(pid, &status, WCONTINUED) < 0 && errno == EINTR) {
+  }
+  if (!WIFCONTINUED(status)) Fail("the program did not continue");
+}
+
+// Waits until the program has taken every byte of the pipe `fd` and sleeps (waiting for more).
+void AwaitWaitingForInput(pid_t pid, int fd) {
+  for (int waited = 0; waited < kPatienceMs; ++waited) {
+    if (BytesInPipe(fd) == 0 && ProcessState(pid) == 'S') return;
+    SleepBriefly();
+  }
+  Fail("the program did not come to wait for input");
+}
+
+// A pipe for standard output whose reader will take `blocks` blocks of 128 bytes and quit. The
+// pipe is filled in advance with all but 128 × blocks bytes of its capacity, in one write that
+// leaves its last page that much short of full; the program's 128-byte writes join that page
+// until it is full, and the next write waits for a page of its own that a full pipe cannot give.
+struct ShortPipe {
+  int ends[2] = {-1, -1};
+  int filler = 0;
+  int capacity = 0;
+};
+
+ShortPipe OpenShortPipe(int blocks) {
+  ShortPipe p;
+  if (pipe(p.ends) != 0) Fail("pipe failed");
+  p.capacity = fcntl(p.ends[1], F_SETPIPE_SZ, 4096);
+  if (p.capacity < 0) p.capacity = fcntl(p.ends[1], F_GETPIPE_SZ);
+  if (p.capacity < 4096) Fail("cannot learn the pipe's capacity");
+  p.filler = p.capacity - 128 * blocks;
+  const std::string filler(static_cast<std::size_t>(p.filler), '#');
+  if (write(p.ends[1], filler.data(), filler.size()) != static_cast<ssize_t>(filler.size())) {
+    Fail("cannot fill the pipe");
+  }
+  return p;
+}
+
+// Once the program's blocks fill the pipe: stops the program, takes every byte, closes the
+// reader's end and continues the program, whose next write meets a pipe without a reader.
+// Returns the program's bytes, or "" with *exited set when the program ended first.
+std::string TakeBlocksAndQuit(pid_t pid, ShortPipe& p, int* status, bool* exited) {
+  for (int waited = 0;; ++waited) {
+    if (BytesInPipe(p.ends[0]) >= p.capacity) break;
+    if (waitpid(pid, status, WNOHANG) == pid) {
+      *exited = true;
+      break;
+    }
+    if (waited == kPatienceMs) Fail("the program did not fill the pipe");
+    SleepBriefly();
+  }
+  if (!*exited) {
+    if (kill(pid, SIGSTOP) != 0) Fail("cannot stop the program");
+    while (waitpid(pid, status, WUNTRACED) < 0 && errno == EINTR) {
+    }
+    if (!WIFSTOPPED(*status)) Fail("the program ended instead of stopping");
+  }
+  std::string taken;
+  fcntl(p.ends[0], F_SETFL, O_NONBLOCK);
+  char chunk[4096];
+  ssize_t count;
+  while ((count = read(p.ends[0], chunk, sizeof chunk)) > 0)
+    taken.append(chunk, static_cast<std::size_t>(count));
+  close(p.ends[0]);
+  if (!*exited && kill(pid, SIGCONT) != 0) Fail("cannot continue the program");
+  if (taken.size() < static_cast<std::size_t>(p.filler)) Fail("the pipe lost its filler");
+  return taken.substr(static_cast<std::size_t>(p.filler));
+}
+
+Outcome Run(const Case& c, bool once, const std::string& program,
+            const std::vector<std::string>& launcher, const std::string& scratch) {
   const std::string in_path = scratch + ".in", out_path = scratch + ".out",
                     err_path = scratch + ".err";
-  WriteFile(in_path, c.stdin_bytes);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  int input_ends[2] = {-1, -1};
   if (c.stdin_kind == "file") {
+    WriteInputFile(in_path, c.stdin_pieces, once);
     posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
   } else if (c.stdin_kind == "directory") {
     posix_spawn_file_actions_addopen(&actions, 0, ".", O_RDONLY | O_DIRECTORY, 0);
   } else if (c.stdin_kind == "closed") {
     posix_spawn_file_actions_addclose(&actions, 0);
+  } else if (c.stdin_kind == "pipe") {
+    if (pipe(input_ends) != 0) Fail("pipe failed");
+    posix_spawn_file_actions_adddup2(&actions, input_ends[0], 0);
+    posix_spawn_file_actions_addclose(&actions, input_ends[0]);
+    posix_spawn_file_actions_addclose(&actions, input_ends[1]);
   } else {
     Fail("unknown stdin-kind " + c.stdin_kind);
   }
   int pipe_ends[2] = {-1, -1};
+  ShortPipe short_pipe;
   if (c.stdout_kind == "file") {
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
@@ -315,6 +489,11 @@ Outcome Run(const Case& c, const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
   } else if (c.stdout_kind == "closed") {
     posix_spawn_file_actions_addclose(&actions, 1);
+  } else if (c.stdout_kind == "gone" && c.reader_takes_blocks >= 0) {
+    short_pipe = OpenShortPipe(c.reader_takes_blocks);
+    posix_spawn_file_actions_adddup2(&actions, short_pipe.ends[1], 1);
+    posix_spawn_file_actions_addclose(&actions, short_pipe.ends[0]);
+    posix_spawn_file_actions_addclose(&actions, short_pipe.ends[1]);
   } else if (c.stdout_kind == "gone") {
     // The reader's end is closed before the program starts, so its first write fails.
     if (pipe(pipe_ends) != 0) Fail("pipe failed");
@@ -346,13 +525,44 @@ Outcome Run(const Case& c, const std::string& program, const std::vector<std::st
   const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
   if (spawned != 0) Fail("cannot start " + std::string(argv[0]) + ": " + std::strerror(spawned));
   if (pipe_ends[1] >= 0) close(pipe_ends[1]);
+  if (short_pipe.ends[1] >= 0) close(short_pipe.ends[1]);
+
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  bool exited = false;
+  std::string taken;
+  if (input_ends[1] >= 0) {
+    // The driver is standard input's only writer: the program sees the end when it closes it.
+    close(input_ends[0]);
+    signal(SIGPIPE, SIG_IGN);
+    bool taking = true;
+    for (std::size_t i = 0; i < c.stdin_pieces.size() && taking; ++i) {
+      if (i > 0) {
+        AwaitWaitingForInput(pid, input_ends[1]);
+        StopAndContinue(pid);
+      }
+      // A program that has ended takes nothing more; its outcome tells.
+      ForEachBlock(c.stdin_pieces[i], once, [&](const std::string& block) {
+        for (std::size_t at = 0; taking && at < block.size();) {
+          const ssize_t count = write(input_ends[1], block.data() + at, block.size() - at);
+          taking = count > 0;
+          if (taking) at += static_cast<std::size_t>(count);
+        }
+      });
+    }
+    close(input_ends[1]);
+  }
+  const bool reader_took = short_pipe.ends[0] >= 0;
+  if (reader_took) taken = TakeBlocksAndQuit(pid, short_pipe, &status, &exited);
+  rusage usage{};
+  if (!exited) {
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
   }
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  Outcome outcome{code, ReadFile(out_path), ReadFile(err_path)};
+  Outcome outcome{code, reader_took ? taken : ReadFile(out_path), ReadFile(err_path),
+                  usage.ru_maxrss};
   unlink(in_path.c_str());
   unlink(out_path.c_str());
   unlink(err_path.c_str());
@@ -369,9 +579,10 @@ int main(int argc, char** argv) {
   const std::string module = c.program + argv[4];
   const std::string program = std::string(argv[3]) + "/" + module;
   std::vector<std::string> launcher(argv + 5, argv + argc);
-  const Outcome outcome = Run(c, program, launcher, "e2e-" + c.name);
+  const Outcome outcome = Run(c, false, program, launcher, "e2e-" + c.name);
   bool ok = true;
-  if (c.stdout_kind == "file" && outcome.out != c.stdout_bytes) {
+  const bool stdout_seen = c.stdout_kind == "file" || c.reader_takes_blocks >= 0;
+  if (stdout_seen && outcome.out != c.stdout_bytes) {
     std::cerr << "standard output differs.\nexpected:\n  " << Escaped(c.stdout_bytes)
               << "\nactual:\n  " << Escaped(outcome.out) << "\n";
     ok = false;
@@ -384,6 +595,16 @@ int main(int argc, char** argv) {
   if (outcome.exit_code != c.exit_code) {
     std::cerr << "exit code " << outcome.exit_code << ", expected " << c.exit_code << "\n";
     ok = false;
+  }
+  if (c.max_rss_growth_kb >= 0) {
+    const Outcome baseline = Run(c, true, program, launcher, "e2e-" + c.name);
+    if (outcome.max_rss_kb <= 0 || baseline.max_rss_kb <= 0) Fail("no peak resident set reported");
+    std::cerr << "peak resident set " << outcome.max_rss_kb << " KiB, " << baseline.max_rss_kb
+              << " KiB with the repeated input once\n";
+    if (outcome.max_rss_kb > baseline.max_rss_kb + c.max_rss_growth_kb) {
+      std::cerr << "memory grew with the input by more than " << c.max_rss_growth_kb << " KiB\n";
+      ok = false;
+    }
   }
   return ok ? 0 : 1;
 }
