@@ -129,77 +129,46 @@ Expansion ExpandNarrow(uint64_t sig, int exp, bool below16) {
   return {quotient + (rem >= divisor / 2), exp10};
 }
 
-// ---- Step two: the digit string ----------------------------------------------------------
+// ---- Step two: the cut at the requested place ---------------------------------------------
 
-struct DigitString {
-  char d[24];  // d[0..count) are ASCII digits; every place after them is 0
-  int count;   // 0 for a zero value
-  int point;   // value == 0.d[0]d[1]...d[count-1] × 10^point
-};
+// Number of decimal digits of a > 0 (see the 128-bit CountDigits).
+inline int CountDigits64(uint64_t a) {
+  const int t = ((64 - std::countl_zero(a)) * 1233) >> 12;
+  return t + (a >= kPow10[t]);
+}
+
+// The expansion rounded at the place worth 10^place, half away from zero on its digit string: the
+// digits below that place are dropped, and a first dropped digit of kRoundUpDigit or more adds a
+// unit to the kept ones. The carry of a run of nines is the integer's own: 9996 × 10^-4 cut at
+// 10^-2 gives 100 × 10^-2. A place at or below the last digit drops nothing.
+// The result: value == digits × 10^exp10 with exp10 >= place.
+Expansion RoundAtPlace(Expansion e, int place) {
+  // Digits of e.digits below 10^place; at most 17, as the callers cut at 10^-decimals (and
+  // every expansion has exp10 >= -kFixedPlaces) or keep two of at most 19 digits.
+  const int drop = place - e.exp10;
+  if (drop <= 0) return e;
+  const uint64_t unit = kPow10[drop];
+  const uint64_t kept = e.digits / unit;
+  const uint64_t rest = e.digits - kept * unit;
+  // rest >= 5 × 10^(drop-1) exactly when the first dropped digit is kRoundUpDigit or more.
+  return {kept + (rest >= unit / 10 * kRoundUpDigit), place};
+}
 
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The digit string of an expansion: value == digits × 10^exp10.
-DigitString ToDigitString(Expansion e) {
-  DigitString s;
-  if (e.digits == 0) {
-    s.count = 0;
-    s.point = 0;
-    return s;
-  }
-  const int n = CountDigits(e.digits);
-  s.count = n;
-  s.point = n + e.exp10;
-  uint64_t v = e.digits;
-  int i = n;
-  while (v >= 100) {
+// Writes v (v < 10^count) as exactly `count` digits at p, '0' in the leading places.
+inline void WriteDigits(uint64_t v, int count, char* p) {
+  char* end = p + count;
+  for (; count >= 2; count -= 2) {
     const unsigned pair = static_cast<unsigned>(v % 100) * 2;
     v /= 100;
-    i -= 2;
-    s.d[i] = kDigitPairs[pair];
-    s.d[i + 1] = kDigitPairs[pair + 1];
+    end -= 2;
+    std::memcpy(end, kDigitPairs + pair, 2);
   }
-  if (v >= 10) {
-    const unsigned pair = static_cast<unsigned>(v) * 2;
-    s.d[0] = kDigitPairs[pair];
-    s.d[1] = kDigitPairs[pair + 1];
-  } else {
-    s.d[0] = static_cast<char>('0' + v);
-  }
-  return s;
-}
-
-// The one carry: adds a unit in the last kept place of s. Nines become zeros from the right; when
-// every kept digit is 9 (or none is kept) the string becomes "1" and the point moves one place
-// to the right: 0.999 × 10^1 → 0.1 × 10^2.
-void RoundUp(DigitString& s) {
-  for (int i = s.count - 1; i >= 0; --i) {
-    if (s.d[i] != '9') {
-      ++s.d[i];
-      return;
-    }
-    s.count = i;  // a trailing 0 need not be kept: every place after the string is 0
-  }
-  s.d[0] = '1';
-  s.count = 1;
-  s.point += 1;
-}
-
-// Keeps the first `keep` digits of s (keep may be negative, or beyond the string, where nothing
-// is dropped), rounding half away from zero: a first dropped digit of kRoundUpDigit or more rounds
-// the kept digits up.
-void RoundAt(DigitString& s, int keep) {
-  if (keep >= s.count) return;
-  if (keep < 0) {  // even the first dropped place lies before the string: it holds a 0
-    s.count = 0;
-    return;
-  }
-  const bool up = s.d[keep] >= '0' + kRoundUpDigit;
-  s.count = keep;
-  if (up) RoundUp(s);
+  if (count != 0) end[-1] = static_cast<char>('0' + v);
 }
 
 inline char* Fill(char* p, char c, int n) {
@@ -208,48 +177,48 @@ inline char* Fill(char* p, char c, int n) {
   return p + n;
 }
 
-inline char* Copy(char* p, const char* from, int n) {
-  if (n <= 0) return p;
-  std::memcpy(p, from, static_cast<std::size_t>(n));
-  return p + n;
-}
-
-inline int Min(int a, int b) {
-  return a < b ? a : b;
-}
-inline int Max(int a, int b) {
-  return a > b ? a : b;
-}
-
-// The integer part (at least "0"), then with decimals > 0 the point and exactly that many places.
-// s has been rounded at point + decimals.
-char* WriteFixed(const DigitString& s, int decimals, char* p) {
-  if (s.count == 0 || s.point <= 0) {
-    *p++ = '0';
-  } else {
-    p = Copy(p, s.d, Min(s.point, s.count));
-    p = Fill(p, '0', s.point - s.count);
+// The integer part (at least "0"), then with decimals > 0 the point and exactly that many places,
+// of digits × 10^exp10, where exp10 >= -decimals (the expansion cut at 10^-decimals) and
+// exp10 >= -kFixedPlaces.
+char* WriteFixed(Expansion e, int decimals, char* p) {
+  if (e.exp10 >= 0) {
+    if (e.digits == 0) {
+      *p++ = '0';
+    } else {
+      const int n = CountDigits64(e.digits);
+      WriteDigits(e.digits, n, p);
+      p = Fill(p + n, '0', e.exp10);
+    }
+    if (decimals == 0) return p;
+    *p++ = '.';
+    return Fill(p, '0', decimals);
   }
-  if (decimals == 0) return p;
-  *p++ = '.';
-  // Place i after the point (i = 1..decimals) holds d[point + i - 1]: zeros while that index is
-  // negative, then the digits, then zeros past the string.
-  const int leading = s.count == 0 ? decimals : Min(decimals, Max(0, -s.point));
-  p = Fill(p, '0', leading);
-  const int first = Max(s.point, 0);
-  const int digits = Max(0, Min(s.count, s.point + decimals) - first);
-  if (digits > 0) p = Copy(p, s.d + first, digits);
-  return Fill(p, '0', decimals - leading - digits);
+  // The last `fraction` digits lie after the point; at least one digit stands before it.
+  const int fraction = -e.exp10;
+  const int count = e.digits == 0 ? 1 : CountDigits64(e.digits);
+  const int n = count > fraction ? count : fraction + 1;
+  // All n digits one place to the right, then the integer digits back over the gap, where the
+  // point goes: the integer part is mostly a digit or two.
+  WriteDigits(e.digits, n, p + 1);
+  const int integer_digits = n - fraction;
+  for (int i = 0; i < integer_digits; ++i)
+    p[i] = p[i + 1];
+  p[integer_digits] = '.';
+  return Fill(p + n + 1, '0', decimals - fraction);
 }
 
-// " d.dE+xxxx" or "-d.dE+xxxx". s has been rounded at kExponentFormDigits.
-char* WriteExponentForm(const DigitString& s, bool negative, char* p) {
+// " d.dE+xxxx" or "-d.dE+xxxx" of a magnitude from 2^120 on, from its expansion.
+char* WriteExponentForm(Expansion e, bool negative, char* p) {
+  // Two digits, d.d × 10^exp10: 10 <= digits <= 99 once a carry to 100 is taken into the exponent.
+  const Expansion cut = RoundAtPlace(e, e.exp10 + CountDigits64(e.digits) - kExponentFormDigits);
+  const bool carried = cut.digits == 100;
+  const uint64_t digits = carried ? 10 : cut.digits;
+  int exp10 = cut.exp10 + 1 + (carried ? 1 : 0);
   *p++ = negative ? '-' : ' ';
-  *p++ = s.d[0];
+  *p++ = static_cast<char>('0' + digits / 10);
   *p++ = '.';
-  *p++ = s.count > 1 ? s.d[1] : '0';
+  *p++ = static_cast<char>('0' + digits % 10);
   *p++ = 'E';
-  int exp10 = s.point - 1;
   *p++ = exp10 < 0 ? '-' : '+';
   if (exp10 < 0) exp10 = -exp10;
   for (int i = kExponentDigits - 1; i >= 0; --i) {
@@ -281,18 +250,17 @@ std::size_t FormatReal(double value, int decimals, char* out) {
   const int exp = (biased_exp == 0 ? 1 : biased_exp) - 1075;
 
   if (magnitude >= kBitsOfExponentForm) {
-    DigitString s = ToDigitString(real_text::ExpandWide(sig, exp));
-    RoundAt(s, kExponentFormDigits);
-    return static_cast<std::size_t>(WriteExponentForm(s, negative, p) - out);
+    return static_cast<std::size_t>(
+        WriteExponentForm(real_text::ExpandWide(sig, exp), negative, p) - out);
   }
 
   if (decimals < 0) decimals = 0;
   if (decimals > kMaxDecimals) decimals = kMaxDecimals;
-  DigitString s =
-      ToDigitString(sig == 0 ? Expansion{0, 0} : ExpandNarrow(sig, exp, magnitude < kBitsOf16));
-  RoundAt(s, s.point + decimals);
+  const Expansion expansion =
+      sig == 0 ? Expansion{0, 0} : ExpandNarrow(sig, exp, magnitude < kBitsOf16);
   if (negative) *p++ = '-';
-  return static_cast<std::size_t>(WriteFixed(s, decimals, p) - out);
+  return static_cast<std::size_t>(WriteFixed(RoundAtPlace(expansion, -decimals), decimals, p) -
+                                  out);
 }
 
 }  // namespace rtl
