@@ -137,19 +137,64 @@ inline void CheckFaults(const void* site) {
 
 // ---- Round and pack ------------------------------------------------------------------------
 
+// Each routine below has its common case inline, a result well inside the normal range, and the
+// rest out of line (extended_round_pack.cpp); the out-of-line one alone handles every case, so
+// the inline part is only its first branch, kept where the callers' compilers can see it.
+
+// The whole of RoundPackToExtended, and of RoundPackToDoubleBits (for the cases they leave).
+Extended RoundPackToExtendedAny(bool sign, int32_t exp, uint64_t sig, uint64_t extra);
+uint64_t RoundPackToDoubleBitsAny(bool sign, int32_t exp, uint64_t sig, bool sticky);
+
+// Whether sig + extra/2^64 rounds up to sig + 1 (extra's top bit is worth half a unit).
+inline bool RoundsUp(uint64_t sig, uint64_t extra) {
+  constexpr uint64_t kHalf = 0x8000000000000000u;
+  return extra > kHalf || (extra == kHalf && (sig & 1) != 0);
+}
+
 // The only routine that rounds to the extended format and decides its overflow and underflow.
 // The value is (sig + extra / 2^64) * 2^(exp - 16383 - 63), with sig normalized (bit 63 set)
 // unless the value is zero; exp may lie anywhere: at 0 or below the value is denormalized (with a
 // jam), at 0x7FFF or above it overflows. Rounds to nearest, ties to even, and sets inexact,
 // underflow and overflow as an x87 unit does.
-Extended RoundPackToExtended(bool sign, int32_t exp, uint64_t sig, uint64_t extra);
+inline Extended RoundPackToExtended(bool sign, int32_t exp, uint64_t sig, uint64_t extra) {
+  // Below the top binade even a carry out of the significand stays finite.
+  if (static_cast<uint32_t>(exp - 1) < kExpMax - 2 && (sig & kIntegerBit) != 0) {
+    if (extra == 0) return Pack(sign, exp, sig);
+    RaiseFlags(kFloatInexact);
+    sig += RoundsUp(sig, extra);
+    if (sig == 0) {
+      // Carry out of the top: the significand is 2^64, one binade up.
+      sig = kIntegerBit;
+      ++exp;
+    }
+    return Pack(sign, exp, sig);
+  }
+  return RoundPackToExtendedAny(sign, exp, sig, extra);
+}
 // The same for a sig that need not be normalized: shifts it left first (sig and extra as one).
 Extended NormRoundPackToExtended(bool sign, int32_t exp, uint64_t sig, uint64_t extra);
 
 // The only routine that rounds to double. The value is (sig + sticky) * 2^(exp - 16383 - 63) with
 // sig normalized unless zero, `sticky` meaning "more nonzero bits lie below sig". Returns the bits
 // of the double, subnormals and overflow included, setting inexact, underflow and overflow.
-uint64_t RoundPackToDoubleBits(bool sign, int32_t exp, uint64_t sig, bool sticky);
+inline uint64_t RoundPackToDoubleBits(bool sign, int32_t exp, uint64_t sig, bool sticky) {
+  // The double's biased exponent: the extended bias is 16383, the double's 1023.
+  const int32_t expD = exp - (kExpBias - 1023);
+  // A normal result below the largest binade, which no rounding can carry out of the range.
+  if (static_cast<uint32_t>(expD - 1) < 0x7FD && (sig & kIntegerBit) != 0) {
+    // The 11 bits below the double's last place, shifted up over the sticky bit: 0x800 is then
+    // exactly half a unit.
+    const uint64_t low = ((sig & 0x7FF) << 1) | sticky;
+    if (low != 0) RaiseFlags(kFloatInexact);
+    const uint64_t sigD = sig >> 11;
+    const uint64_t up = low > 0x800 || (low == 0x800 && (sigD & 1) != 0);
+    // sigD holds the integer bit, which adds one to the exponent field, and a carry to 2^53 adds
+    // one more: both land right.
+    return (static_cast<uint64_t>(sign) << 63) |
+           ((static_cast<uint64_t>(expD - 1) << 52) + sigD + up);
+  }
+  return RoundPackToDoubleBitsAny(sign, exp, sig, sticky);
+}
 
 // ---- Unchecked operations ------------------------------------------------------------------
 // The same results as the public operators of extended.h, raising flags only: a fault becomes

@@ -13,11 +13,6 @@ namespace {
 
 constexpr uint64_t kHalf = 0x8000000000000000u;  // extra's weight of half a unit
 
-// Whether sig + extra/2^64 rounds up to sig + 1.
-inline bool RoundsUp(uint64_t sig, uint64_t extra) {
-  return extra > kHalf || (extra == kHalf && (sig & 1) != 0);
-}
-
 Extended Overflow(bool sign) {
   RaiseFlags(kFloatOverflow | kFloatInexact);
   return Pack(sign, kExpMax, kIntegerBit);
@@ -51,7 +46,7 @@ inline uint64_t RoundDouble(uint64_t sigD, uint64_t low) {
 
 }  // namespace
 
-Extended RoundPackToExtended(bool sign, int32_t exp, uint64_t sig, uint64_t extra) {
+Extended RoundPackToExtendedAny(bool sign, int32_t exp, uint64_t sig, uint64_t extra) {
   if (static_cast<uint32_t>(exp - 1) < kExpMax - 1 && (sig & kIntegerBit) != 0) {
     if (extra == 0) return Pack(sign, exp, sig);
     RaiseFlags(kFloatInexact);
@@ -79,7 +74,7 @@ Extended NormRoundPackToExtended(bool sign, int32_t exp, uint64_t sig, uint64_t 
   return RoundPackToExtended(sign, exp - shift, High64(normalized), Low64(normalized));
 }
 
-uint64_t RoundPackToDoubleBits(bool sign, int32_t exp, uint64_t sig, bool sticky) {
+uint64_t RoundPackToDoubleBitsAny(bool sign, int32_t exp, uint64_t sig, bool sticky) {
   const uint64_t signBit = static_cast<uint64_t>(sign) << 63;
   if (sig == 0) return signBit;
   // The double's biased exponent: the extended bias is 16383, the double's 1023.
