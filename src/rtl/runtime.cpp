@@ -1,6 +1,7 @@
 #include "rtl/runtime.h"
 
 #include <new>
+#include <optional>
 
 #include "rtl/call_site.h"
 #include "rtl/error_report.h"
@@ -27,6 +28,26 @@ class EUnknown final : public Exception {
   const char* Message() const noexcept override { return "Unknown exception"; }
 };
 
+// What the report needs of an exception, copied out of its handler. The report then runs after the
+// handler has ended and released the exception object, so that the process ends with nothing of
+// its own left allocated.
+class Failure final : public Exception {
+ public:
+  explicit Failure(const Exception& e) noexcept : Exception(e.site()), class_name_(e.ClassName()) {
+    const char* message = e.Message();
+    std::size_t i = 0;
+    for (; message[i] != '\0' && i + 1 < sizeof message_; ++i)
+      message_[i] = message[i];
+    message_[i] = '\0';
+  }
+  const char* ClassName() const noexcept override { return class_name_; }
+  const char* Message() const noexcept override { return message_; }
+
+ private:
+  const char* class_name_;  // every class name is a string literal
+  char message_[64];        // the longest message has 32 bytes
+};
+
 }  // namespace
 
 void RunProgram(void (*main_block)(), const os::Os& os) {
@@ -34,16 +55,18 @@ void RunProgram(void (*main_block)(), const os::Os& os) {
   ResetStandardStreams(os);
   SetFloatMask(kFloatDefaultMask);
   ClearFloatStatus();
+  std::optional<Failure> failure;
   try {
     main_block();
     CloseStandardStreams();
   } catch (const Exception& e) {
-    ReportErrorAndExit(e);
+    failure.emplace(e);
   } catch (const std::bad_alloc&) {
-    ReportErrorAndExit(EOutOfMemory(nullptr));
+    failure.emplace(EOutOfMemory(nullptr));
   } catch (...) {
-    ReportErrorAndExit(EUnknown());
+    failure.emplace(EUnknown());
   }
+  if (failure) ReportErrorAndExit(*failure);
   os::ExitProcess(CurrentOs(), 0);
 }
 
