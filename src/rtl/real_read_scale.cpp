@@ -79,6 +79,11 @@ inline constexpr int32_t kExp10Zero = -395;
 // bits for the products, and 16 words hold the widest numerator (below).
 inline constexpr int kMaxWords = 17;
 
+// Number of leading zero bits of a nonzero value (the wrapper of extended_internal.h also takes 0).
+inline int CountLeadingZerosNonZero64(uint64_t a) {
+  return __builtin_clzll(a);
+}
+
 // Number of leading zero bits of a nonzero 128-bit value.
 inline int CountLeadingZeros128(uint128 a) {
   const uint64_t high = static_cast<uint64_t>(a >> 64);
@@ -146,52 +151,65 @@ bool DivideWords(Words* w, uint64_t divisor) {
   return remainder != 0;
 }
 
+// sig × 2^e2 / 5^j where the product by the reciprocal lies too near a whole number or a tie to
+// decide the rounding (see ScaleSmall): exactly, by the inverse or by a long division. Rare, so
+// out of line.
+[[gnu::noinline]] Extended DivideNearWhole(bool sign, uint64_t sig, int32_t e2, int j) {
+  const int32_t k = -j;
+  // The quotient is exact when 5^j divides sig.
+  const uint64_t quotient = sig * kPow5.inverse[j];
+  if (quotient <= UINT64_MAX / kPow5.value[j]) {
+    const int normalize = ext::CountLeadingZeros64(quotient);
+    return RoundToExtended(sign, e2 + k - normalize - 64, quotient << normalize, 0, false);
+  }
+  // Otherwise (near a tie) the long quotient: (sig × 2^64) / 5^j, with 65 to 126 bits since
+  // sig >= 2^63 > 5^j.
+  const uint64_t divisor = kPow5.value[j];
+  const uint128 dividend = static_cast<uint128>(sig) << 64;
+  uint128 exact = dividend / divisor;
+  const bool sticky = static_cast<uint64_t>(dividend) - static_cast<uint64_t>(exact) * divisor;
+  const int exact_shift = CountLeadingZeros128(exact);
+  exact <<= exact_shift;
+  return RoundToExtended(sign, e2 - 64 + k - exact_shift, static_cast<uint64_t>(exact >> 64),
+                         static_cast<uint64_t>(exact), sticky);
+}
+
+// sig × 2^e2 × 10^k, sig normalized, for |k| <= kPow5Max: the fast path, inline in the reader.
+inline Extended ScaleSmall(bool sign, uint64_t sig, int32_t e2, int32_t k) {
+  if (k == 0) return RoundToExtended(sign, e2 - 64, sig, 0, false);
+  if (k > 0) {
+    // sig × 5^k in 128 bits: exact, in [5 × 2^63, 2^127), and the value is that times 2^(e2 + k).
+    // Its top word is nonzero and normalized by a shift of 1 to 62 places.
+    const uint128 product = static_cast<uint128>(sig) * kPow5.value[k];
+    const uint64_t high = static_cast<uint64_t>(product >> 64);
+    const uint64_t low = static_cast<uint64_t>(product);
+    const int shift = CountLeadingZerosNonZero64(high);
+    return RoundToExtended(sign, e2 + k - shift, (high << shift) | (low >> (64 - shift)),
+                           low << shift, false);
+  }
+  const int j = -k;
+  // sig × reciprocal exceeds sig × 2^(127 + bits) / 5^j by less than sig < 2^64, so its top
+  // 128 bits are those of the true quotient or one unit more: top >= 2^126, and normalized the
+  // true value lies within 2 units of lo.
+  const uint128 reciprocal = kPow5.reciprocal[j];
+  const uint128 low = static_cast<uint128>(sig) * static_cast<uint64_t>(reciprocal);
+  uint128 top = static_cast<uint128>(sig) * static_cast<uint64_t>(reciprocal >> 64) + (low >> 64);
+  const int shift = static_cast<int>(static_cast<uint64_t>(top >> 127) ^ 1);  // top >= 2^126
+  top += shift != 0 ? top : 0;
+  const uint64_t hi = static_cast<uint64_t>(top >> 64);
+  const uint64_t lo = static_cast<uint64_t>(top);
+  // Further than that from a whole number and from a tie, lo decides the rounding, and the
+  // sticky bit stands for the unknown bits below it.
+  constexpr uint64_t kHalf = uint64_t{1} << 63;
+  if (lo + 2 > 4 && lo - (kHalf - 2) > 4) {
+    return RoundToExtended(sign, e2 + 64 - 127 - kPow5.bits[j] + k - shift, hi, lo, true);
+  }
+  return DivideNearWhole(sign, sig, e2, j);
+}
+
 // sig × 2^e2 × 10^k, sig normalized, for the exponents whose double is not yet certain.
 Extended Scale(bool sign, uint64_t sig, int32_t e2, int32_t k) {
-  if (k == 0) return RoundToExtended(sign, e2 - 64, sig, 0, false);
-  if (k > 0 && k <= kPow5Max) {
-    // sig × 5^k in 128 bits: exact, at least 5 × 2^63, and the value is that times 2^(e2 + k).
-    uint128 product = static_cast<uint128>(sig) * kPow5.value[k];
-    const int shift = ext::CountLeadingZeros64(static_cast<uint64_t>(product >> 64));
-    product <<= shift;
-    return RoundToExtended(sign, e2 + k - shift, static_cast<uint64_t>(product >> 64),
-                           static_cast<uint64_t>(product), false);
-  }
-  if (k < 0 && k >= -kPow5Max) {
-    const int j = -k;
-    // sig × reciprocal exceeds sig × 2^(127 + bits) / 5^j by less than sig < 2^64, so its top
-    // 128 bits are those of the true quotient or one unit more: top >= 2^126, and normalized the
-    // true value lies within 2 units of lo.
-    const uint128 reciprocal = kPow5.reciprocal[j];
-    const uint128 low = static_cast<uint128>(sig) * static_cast<uint64_t>(reciprocal);
-    uint128 top = static_cast<uint128>(sig) * static_cast<uint64_t>(reciprocal >> 64) + (low >> 64);
-    const int shift = ext::CountLeadingZeros64(static_cast<uint64_t>(top >> 64));
-    top <<= shift;
-    const uint64_t hi = static_cast<uint64_t>(top >> 64);
-    const uint64_t lo = static_cast<uint64_t>(top);
-    // Further than that from a whole number and from a tie, lo decides the rounding, and the
-    // sticky bit stands for the unknown bits below it.
-    constexpr uint64_t kHalf = uint64_t{1} << 63;
-    if (lo + 2 > 4 && lo - (kHalf - 2) > 4) {
-      return RoundToExtended(sign, e2 + 64 - 127 - kPow5.bits[j] + k - shift, hi, lo, true);
-    }
-    // Near a whole number: the quotient is exact when 5^j divides sig.
-    const uint64_t quotient = sig * kPow5.inverse[j];
-    if (quotient <= UINT64_MAX / kPow5.value[j]) {
-      const int normalize = ext::CountLeadingZeros64(quotient);
-      return RoundToExtended(sign, e2 + k - normalize - 64, quotient << normalize, 0, false);
-    }
-    // Otherwise (rarely: near a tie) the long quotient: (sig × 2^64) / 5^j, with 65 to 126
-    // bits since sig >= 2^63 > 5^j.
-    const uint64_t divisor = kPow5.value[j];
-    const uint128 dividend = static_cast<uint128>(sig) << 64;
-    uint128 exact = dividend / divisor;
-    const bool sticky = static_cast<uint64_t>(dividend) - static_cast<uint64_t>(exact) * divisor;
-    const int exact_shift = CountLeadingZeros128(exact);
-    exact <<= exact_shift;
-    return RoundToExtended(sign, e2 - 64 + k - exact_shift, static_cast<uint64_t>(exact >> 64),
-                           static_cast<uint64_t>(exact), sticky);
-  }
+  if (k >= -kPow5Max && k <= kPow5Max) return ScaleSmall(sign, sig, e2, k);
 
   Words w;
   if (k > 0) {
@@ -220,9 +238,8 @@ Extended Scale(bool sign, uint64_t sig, int32_t e2, int32_t k) {
   return RoundWords(sign, w, sticky);
 }
 
-}  // namespace
-
-double DecimalToDouble(const NumberToken& token) {
+// DecimalToDouble for every token the fast path leaves.
+[[gnu::noinline]] double DecimalToDoubleAny(const NumberToken& token) {
   const bool sign = token.negative;
   const int count = token.digit_count;
   if (count == 0) return std::bit_cast<double>(sign ? uint64_t{1} << 63 : uint64_t{0});
@@ -274,6 +291,22 @@ double DecimalToDouble(const NumberToken& token) {
     return ext::ToDouble(RoundToExtended(sign, -2048 - 128, ext::kIntegerBit, 0, true));
   }
   return ext::ToDouble(Scale(sign, sig, e2, k));
+}
+
+}  // namespace
+
+double DecimalToDouble(const NumberToken& token) {
+  // The fast path: up to 19 digits, whose integer is exact in 64 bits, and a power of ten whose
+  // power of five fits 64 bits. The value then lies between 10^-27 and 10^46, in the normal range
+  // of both formats, so both roundings take their common case.
+  const int32_t k = token.exp10;
+  if (static_cast<unsigned>(token.digit_count - 1) < kHeadDigits && k >= -kPow5Max &&
+      k <= kPow5Max) {
+    const int shift = CountLeadingZerosNonZero64(token.head);  // head >= 1: a digit is nonzero
+    const Extended z = ScaleSmall(token.negative, token.head << shift, -shift, k);
+    return std::bit_cast<double>(ext::RoundPackToDoubleBits(z.sign(), z.exp(), z.sig(), false));
+  }
+  return DecimalToDoubleAny(token);
 }
 
 }  // namespace rtl
