@@ -33,6 +33,8 @@
 //   stdin-repeat COUNT "s"  appends the string COUNT times to the standard input
 //   max-rss-growth-kb N     the case is run again with every stdin-repeat count at 1, and the
 //                           program's peak resident set may be at most N KiB above that run's
+//                           (the peak that Linux reports includes the spawning driver's pages
+//                           up to the exec, so the driver never holds the repeated input whole)
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
