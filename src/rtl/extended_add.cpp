@@ -7,6 +7,14 @@ namespace rtl {
 namespace ext {
 namespace {
 
+// sig × 2^64 >> dist, as 128 bits, with the bits shifted out jammed into bit 0. Up to 63 places
+// nothing falls off.
+inline uint128 ShiftSigRightJam(uint64_t sig, uint32_t dist) {
+  // (sig << 1) << (63 - dist) is sig << (64 - dist) for dist >= 1 and 0 for dist == 0.
+  if (dist < 64) return Join128(sig >> dist, (sig << 1) << (63 - dist));
+  return ShiftRightJam64(sig, dist - 64);
+}
+
 // |A| + |B| with the sign of Z. Exponents may lie at 0 or below (normalized denormals).
 Extended AddMags(bool signZ, Unpacked a, Unpacked b) {
   // Selects rather than branches: which operand is larger is a coin toss to the predictor.
@@ -15,7 +23,7 @@ Extended AddMags(bool signZ, Unpacked a, Unpacked b) {
   b = swap ? a : b;
   a = big;
   const uint128 sigA = Join128(a.sig, 0);
-  const uint128 sigB = ShiftRightJam128(Join128(b.sig, 0), static_cast<uint32_t>(a.exp - b.exp));
+  const uint128 sigB = ShiftSigRightJam(b.sig, static_cast<uint32_t>(a.exp - b.exp));
   uint128 sum = sigA + sigB;
   int32_t expZ = a.exp;
   if (sum < sigA) {
@@ -36,9 +44,11 @@ Extended SubMags(bool signZ, Unpacked a, Unpacked b) {
   if (a.exp == b.exp && a.sig == b.sig) return Pack(false, 0, 0);  // x - x is +0
   // With B shifted by two or more places the difference keeps bit 126, so the normalization
   // below moves the jammed bit by at most one place; with a smaller shift nothing was jammed.
-  const uint128 diff =
-      Join128(a.sig, 0) - ShiftRightJam128(Join128(b.sig, 0), static_cast<uint32_t>(a.exp - b.exp));
-  const int shift = CountLeadingZeros128(diff);
+  const auto dist = static_cast<uint32_t>(a.exp - b.exp);
+  const uint128 diff = Join128(a.sig, 0) - ShiftSigRightJam(b.sig, dist);
+  // The shift is then 0 or 1, found from the top bit alone.
+  const int shift =
+      dist >= 2 ? static_cast<int>(High64(diff) >> 63) ^ 1 : CountLeadingZeros128(diff);
   const uint128 norm = diff << shift;
   return RoundPackToExtended(signZ, a.exp - shift, High64(norm), Low64(norm));
 }
