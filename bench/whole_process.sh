@@ -59,6 +59,7 @@ if [[ $functions == 1 ]]; then
   for tag in pwcalc costab; do
     echo
     echo "== $tag: the functions with the most instructions (self) =="
-    callgrind_annotate "$work/$tag.out" 2>/dev/null | sed -n '/^Ir/,$p' | head -25
+    # awk reads to the end, so that no stage of the pipe dies of a closed pipe.
+    callgrind_annotate "$work/$tag.out" | awk '/^Ir/ {on = 1} on && shown < 25 {print; ++shown}'
   done
 fi
