@@ -159,16 +159,20 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes v (v < 10^count) as exactly `count` digits at p, '0' in the leading places.
-inline void WriteDigits(uint64_t v, int count, char* p) {
-  char* end = p + count;
+// Writes the last `count` digits of v, right to left, ending just before `end` ('0' where v has
+// fewer), and returns what is left of v: v / 10^count.
+inline uint64_t WriteLastDigits(uint64_t v, int count, char* end) {
   for (; count >= 2; count -= 2) {
     const unsigned pair = static_cast<unsigned>(v % 100) * 2;
     v /= 100;
     end -= 2;
     std::memcpy(end, kDigitPairs + pair, 2);
   }
-  if (count != 0) end[-1] = static_cast<char>('0' + v);
+  if (count != 0) {
+    *--end = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  return v;
 }
 
 inline char* Fill(char* p, char c, int n) {
@@ -186,25 +190,22 @@ char* WriteFixed(Expansion e, int decimals, char* p) {
       *p++ = '0';
     } else {
       const int n = CountDigits64(e.digits);
-      WriteDigits(e.digits, n, p);
+      WriteLastDigits(e.digits, n, p + n);
       p = Fill(p + n, '0', e.exp10);
     }
     if (decimals == 0) return p;
     *p++ = '.';
     return Fill(p, '0', decimals);
   }
-  // The last `fraction` digits lie after the point; at least one digit stands before it.
+  // The last `fraction` digits lie after the point, the others (at least a 0) before it.
   const int fraction = -e.exp10;
   const int count = e.digits == 0 ? 1 : CountDigits64(e.digits);
-  const int n = count > fraction ? count : fraction + 1;
-  // All n digits one place to the right, then the integer digits back over the gap, where the
-  // point goes: the integer part is mostly a digit or two.
-  WriteDigits(e.digits, n, p + 1);
-  const int integer_digits = n - fraction;
-  for (int i = 0; i < integer_digits; ++i)
-    p[i] = p[i + 1];
-  p[integer_digits] = '.';
-  return Fill(p + n + 1, '0', decimals - fraction);
+  const int integer_digits = count > fraction ? count - fraction : 1;
+  char* const point = p + integer_digits;
+  const uint64_t integer_part = WriteLastDigits(e.digits, fraction, point + 1 + fraction);
+  *point = '.';
+  WriteLastDigits(integer_part, integer_digits, point);
+  return Fill(point + 1 + fraction, '0', decimals - fraction);
 }
 
 // " d.dE+xxxx" or "-d.dE+xxxx" of a magnitude from 2^120 on, from its expansion.
