@@ -74,6 +74,16 @@ TEST_F(StreamTest, PipeGetsWholeBlocksAndTheRestAtTheEnd) {
   EXPECT_EQ(system_.Output(), expected);
 }
 
+// The byte that fills the buffer writes it out at once, not at the next byte or the end: the
+// line end of a 126-byte line is the 127th and 128th byte.
+TEST_F(StreamTest, BufferFilledExactlyIsWrittenOutAtOnce) {
+  const std::string line(126, 'b');
+  rtl::Writeln(rtl::Text(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
+  EXPECT_EQ(WriteSizes(), (std::vector<std::size_t>{128}));
+  rtl::Write(rtl::Text("x"));
+  EXPECT_EQ(WriteSizes(), (std::vector<std::size_t>{128}));
+}
+
 TEST_F(StreamTest, ConsoleGetsEveryStatementAtItsEnd) {
   system_.output_kind = HandleKind::kCharDevice;
   rtl::Write(rtl::Text("x= "));

@@ -62,6 +62,13 @@ void TextOut::WriteBuffer() noexcept {
 }
 
 void TextOut::Put(const uint8_t* bytes, std::size_t length) noexcept {
+  // Most calls: the stream is open, no failure is pending and the bytes fit without filling the
+  // buffer, so nothing is written out.
+  if (open_ && g_in_out_result == 0 && length < kStreamBufferSize - used_) {
+    std::memcpy(buffer_ + used_, bytes, length);
+    used_ += length;
+    return;
+  }
   if (g_in_out_result != 0 || !Open()) return;
   while (length > 0) {
     std::size_t room = kStreamBufferSize - used_;
