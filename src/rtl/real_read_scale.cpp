@@ -30,12 +30,14 @@ inline constexpr int kPow5Max = 27;  // the largest power of five below 2^64
 // - reciprocal[n] == ceil(2^(127 + bits[n]) / 5^n), in [2^127, 2^128), where bits[n] is the bit
 //   length of 5^n (n >= 1);
 // - inverse[n] × 5^n == 1 modulo 2^64 (5^n is odd): a multiple x of 5^n has x / 5^n == x ×
-//   inverse[n] mod 2^64, and x is a multiple exactly when that is at most (2^64 - 1) / 5^n.
+//   inverse[n] mod 2^64, and x is a multiple exactly when that is at most
+//   max_quotient[n] == (2^64 - 1) / 5^n.
 struct Pow5Table {
   uint64_t value[kPow5Max + 1];
   int bits[kPow5Max + 1];
   uint128 reciprocal[kPow5Max + 1];
   uint64_t inverse[kPow5Max + 1];
+  uint64_t max_quotient[kPow5Max + 1];
 };
 
 constexpr Pow5Table kPow5 = [] {
@@ -60,6 +62,7 @@ constexpr Pow5Table kPow5 = [] {
     for (int step = 0; step < 5; ++step)
       inverse *= 2 - power * inverse;
     table.inverse[n] = inverse;
+    table.max_quotient[n] = UINT64_MAX / power;
   }
   return table;
 }();
@@ -151,19 +154,11 @@ bool DivideWords(Words* w, uint64_t divisor) {
   return remainder != 0;
 }
 
-// sig × 2^e2 / 5^j where the product by the reciprocal lies too near a whole number or a tie to
-// decide the rounding (see ScaleSmall): exactly, by the inverse or by a long division. Rare, so
-// out of line.
-[[gnu::noinline]] Extended DivideNearWhole(bool sign, uint64_t sig, int32_t e2, int j) {
+// sig × 2^e2 / 5^j, sig not a multiple of 5^j, where the product by the reciprocal lies too near
+// a tie to decide the rounding (see ScaleSmall): by a long division, exactly. Rare, so out of line.
+[[gnu::noinline]] Extended DivideNearTie(bool sign, uint64_t sig, int32_t e2, int j) {
   const int32_t k = -j;
-  // The quotient is exact when 5^j divides sig.
-  const uint64_t quotient = sig * kPow5.inverse[j];
-  if (quotient <= UINT64_MAX / kPow5.value[j]) {
-    const int normalize = ext::CountLeadingZeros64(quotient);
-    return RoundToExtended(sign, e2 + k - normalize - 64, quotient << normalize, 0, false);
-  }
-  // Otherwise (near a tie) the long quotient: (sig × 2^64) / 5^j, with 65 to 126 bits since
-  // sig >= 2^63 > 5^j.
+  // (sig × 2^64) / 5^j, with 65 to 126 bits since sig >= 2^63 > 5^j.
   const uint64_t divisor = kPow5.value[j];
   const uint128 dividend = static_cast<uint128>(sig) << 64;
   uint128 exact = dividend / divisor;
@@ -204,7 +199,14 @@ inline Extended ScaleSmall(bool sign, uint64_t sig, int32_t e2, int32_t k) {
   if (lo + 2 > 4 && lo - (kHalf - 2) > 4) {
     return RoundToExtended(sign, e2 + 64 - 127 - kPow5.bits[j] + k - shift, hi, lo, true);
   }
-  return DivideNearWhole(sign, sig, e2, j);
+  // Near a whole number: the quotient is exact when 5^j divides sig, as it does for every token
+  // whose value has a short binary fraction ("2.5", "0.125").
+  const uint64_t quotient = sig * kPow5.inverse[j];
+  if (quotient <= kPow5.max_quotient[j]) {
+    const int normalize = CountLeadingZerosNonZero64(quotient);
+    return RoundToExtended(sign, e2 + k - normalize - 64, quotient << normalize, 0, false);
+  }
+  return DivideNearTie(sign, sig, e2, j);
 }
 
 // sig × 2^e2 × 10^k, sig normalized, for the exponents whose double is not yet certain.

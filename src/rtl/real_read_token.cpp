@@ -58,6 +58,24 @@ inline const uint8_t* ReadDigits(const uint8_t* p, const uint8_t* end, NumberTok
     *count += 8;
     p += 8;
   }
+  // One at a time from here: fewer than eight bytes are left, or a byte that is no digit lies
+  // among the next eight, so at most seven digits follow. With room for them all in the head
+  // (the common case) the head needs no check per digit.
+  if (*count <= kHeadDigits - 7) {
+    uint8_t* const out = token->digits + *count;
+    const std::ptrdiff_t left = end - p;
+    uint64_t h = *head;
+    std::ptrdiff_t i = 0;
+    for (; i < left; ++i) {
+      const auto digit = static_cast<uint8_t>(p[i] - '0');
+      if (digit > 9) break;
+      out[i] = digit;
+      h = h * 10 + digit;
+    }
+    *count += static_cast<int>(i);
+    *head = h;
+    return p + i;
+  }
   for (; p != end && IsDigit(*p); ++p) {
     const uint8_t digit = static_cast<uint8_t>(*p - '0');
     token->digits[*count] = digit;
