@@ -69,6 +69,18 @@ inline Bits CosRounded(Bits a) {
   return z;
 }
 
+// x = k * pi_over_2 at x's precision, k taken in two 32-bit halves so that mpfr_mul_ui accepts
+// them where unsigned long has 32 bits.
+inline void MultipleOfHalfPi(mpfr_t x, const mpfr_t pi_over_2, uint64_t k) {
+  mpfr_mul_ui(x, pi_over_2, static_cast<unsigned long>(k >> 32), MPFR_RNDN);
+  mpfr_mul_2ui(x, x, 32, MPFR_RNDN);
+  mpfr_t low;
+  mpfr_init2(low, mpfr_get_prec(x));
+  mpfr_mul_ui(low, pi_over_2, static_cast<unsigned long>(k & 0xFFFFFFFFu), MPFR_RNDN);
+  mpfr_add(x, x, low, MPFR_RNDN);
+  mpfr_clear(low);
+}
+
 // Arguments below 2^63 that lie closest to a multiple of pi/2, the hardest for the reduction.
 //
 // The values of binade 2^e are n * 2^(e - 63) with n < 2^64 (smaller n being values of lower

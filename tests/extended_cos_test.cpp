@@ -24,6 +24,7 @@
 // for large arguments.
 #if defined(__x86_64__) && LDBL_MANT_DIG == 64 && defined(__GLIBC__)
 #define COS_HAVE_X87_LONG_DOUBLE 1
+#include "extended_x87.h"
 #endif
 
 namespace rtl {
@@ -358,13 +359,7 @@ TEST_F(CosTest, NearMultiplesOfPiOverTwoAgainstMpfr) {
   mpfr_div_2ui(pi_over_2, pi_over_2, 1, MPFR_RNDN);
   UlpMeter meter("k * pi/2 and neighbours");
   auto check_around = [&](uint64_t k) {
-    mpfr_mul_ui(x, pi_over_2, static_cast<unsigned long>(k >> 32), MPFR_RNDN);
-    mpfr_mul_2ui(x, x, 32, MPFR_RNDN);
-    mpfr_t low;
-    mpfr_init2(low, 512);
-    mpfr_mul_ui(low, pi_over_2, static_cast<unsigned long>(k & 0xFFFFFFFFu), MPFR_RNDN);
-    mpfr_add(x, x, low, MPFR_RNDN);
-    mpfr_clear(low);
+    cos_ref::MultipleOfHalfPi(x, pi_over_2, k);
     const Extended nearest = Round(x);
     if (nearest.exp() >= 16383 + 63) return;
     for (int d = -4; d <= 4; ++d)
@@ -439,16 +434,7 @@ TEST(CosMpfrTest, Skipped) {
 
 #ifdef COS_HAVE_X87_LONG_DOUBLE
 
-long double ToLongDouble(Extended a) {
-  unsigned char bytes[sizeof(long double)] = {};
-  const uint64_t sig = a.sig();
-  const uint16_t sign_exp = a.sign_exp();
-  std::memcpy(bytes, &sig, 8);
-  std::memcpy(bytes + 8, &sign_exp, 2);
-  long double x;
-  std::memcpy(&x, bytes, sizeof x);
-  return x;
-}
+using rtl::test::x87::ToLong;
 
 // cosl has errors of its own (up to a unit or two); this only checks that the two agree within
 // two units of the last place.
@@ -458,8 +444,8 @@ TEST_F(CosTest, AgreesWithGlibcCosl) {
   Extended worst_arg;
   int count = 0;
   auto check = [&](Extended a) {
-    const long double z = ToLongDouble(Cos(a));
-    const long double ref = cosl(ToLongDouble(a));
+    const long double z = ToLong(Cos(a));
+    const long double ref = cosl(ToLong(a));
     const long double ulps = std::fabs(z - ref) / std::ldexp(1.0L, std::ilogb(ref) - 63);
     ++count;
     if (ulps > worst) {

@@ -145,13 +145,7 @@ int main() {
     for (int i = 0; i < 160; ++i) {
       const int bits = 1 + static_cast<int>(rng() % 62);
       const uint64_t k = (rng() >> (64 - bits)) | (uint64_t{1} << (bits - 1));
-      mpfr_mul_ui(x, pi_over_2, static_cast<unsigned long>(k >> 32), MPFR_RNDN);
-      mpfr_mul_2ui(x, x, 32, MPFR_RNDN);
-      mpfr_t low;
-      mpfr_init2(low, 512);
-      mpfr_mul_ui(low, pi_over_2, static_cast<unsigned long>(k & 0xFFFFFFFFu), MPFR_RNDN);
-      mpfr_add(x, x, low, MPFR_RNDN);
-      mpfr_clear(low);
+      cos_ref::MultipleOfHalfPi(x, pi_over_2, k);
       const Bits nearest = cos_ref::ToExtended(x);
       for (int d = -2; d <= 2; ++d) {
         const Bits b = {nearest.sign_exp, nearest.sig + static_cast<uint64_t>(d)};
