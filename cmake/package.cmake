@@ -46,13 +46,15 @@ with two decimals for x from -pi/3 to pi in steps of 0.1. Both are console
 programs that read standard input and write standard output only.")
 
 # Native builds take their run-time dependencies, with versions, from dpkg-shlibdeps (package
-# dpkg-dev). A cross build has no dpkg database for the target's libraries, so it, and a
-# machine without dpkg-shlibdeps, names the C and C++ run-time packages without versions.
+# dpkg-dev): none for the statically linked programs. A cross build has no dpkg database for the
+# target's libraries; its programs are linked statically too, so it names none. A native build
+# on a machine without dpkg-shlibdeps names the C and C++ run-time packages without versions,
+# in case it was made with dynamic linking.
 find_program(PKG_DPKG_SHLIBDEPS dpkg-shlibdeps)
 mark_as_advanced(PKG_DPKG_SHLIBDEPS)
 if(PKG_DPKG_SHLIBDEPS AND NOT CMAKE_CROSSCOMPILING)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-else()
+elseif(NOT CMAKE_CROSSCOMPILING)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
 endif()
 
