@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "extended_x87.h"
 #include "rtl/extended.h"
 
 namespace bench {
@@ -45,16 +46,7 @@ std::vector<Extended> CosArguments(double low, double high, uint64_t seed) {
 #if defined(__x86_64__)
 #define RTL_BENCH_X87 1
 
-inline long double ToLong(Extended a) {
-  unsigned char bytes[sizeof(long double)] = {};
-  const uint64_t sig = a.sig();
-  const uint16_t sign_exp = a.sign_exp();
-  std::memcpy(bytes, &sig, 8);
-  std::memcpy(bytes + 8, &sign_exp, 2);
-  long double value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
-}
+using rtl::test::x87::ToLong;
 
 std::vector<long double> ToLong(const std::vector<Extended>& values) {
   std::vector<long double> out;
