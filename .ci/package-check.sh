@@ -173,15 +173,23 @@ has_preset() {
   grep -q "^ *\"$1\"" <<<"$presets"
 }
 
+# cross_package PRESET FOLDER GENERATOR EXTENSION: builds the programs with a cross preset in
+# FOLDER and packs them; PACKAGES then holds the one package file it made.
+cross_package() {
+  local preset=$1 folder=$2 generator=$3 extension=$4
+  cmake --preset "$preset" -B "$folder" -DCMAKE_BUILD_TYPE=Release -DRTL_BUILD_TESTS=OFF
+  cmake --build "$folder" -j "$JOBS" --target pwcalc costab
+  rm -f "$folder"/*."$extension"
+  (cd "$folder" && cpack -G "$generator")
+  PACKAGES=("$folder"/*."$extension")
+  [[ ${#PACKAGES[@]} -eq 1 && -f ${PACKAGES[0]} ]] || fail "cpack made no single .$extension in $folder"
+}
+
 if command -v x86_64-w64-mingw32-g++ >/dev/null && has_preset windows; then
   step "Windows ZIP"
   WBUILD=build/package-windows
-  cmake --preset windows -B "$WBUILD" -DCMAKE_BUILD_TYPE=Release -DRTL_BUILD_TESTS=OFF
-  cmake --build "$WBUILD" -j "$JOBS" --target pwcalc costab
-  rm -f "$WBUILD"/*.zip
-  (cd "$WBUILD" && cpack -G ZIP)
-  ZIPS=("$WBUILD"/*.zip)
-  [[ ${#ZIPS[@]} -eq 1 && -f ${ZIPS[0]} ]] || fail "cpack made no single .zip"
+  cross_package windows "$WBUILD" ZIP zip
+  ZIPS=("${PACKAGES[@]}")
   unzip -l "${ZIPS[0]}" | tee "$WORK/zip-contents"
   for exe in pwcalc.exe costab.exe; do
     grep -q "/bin/$exe\$" "$WORK/zip-contents" || fail "the ZIP lacks $exe"
@@ -205,12 +213,8 @@ fi
 if command -v aarch64-linux-gnu-g++ >/dev/null && has_preset aarch64; then
   step "arm64 Debian package"
   ABUILD=build/package-aarch64
-  cmake --preset aarch64 -B "$ABUILD" -DCMAKE_BUILD_TYPE=Release -DRTL_BUILD_TESTS=OFF
-  cmake --build "$ABUILD" -j "$JOBS" --target pwcalc costab
-  rm -f "$ABUILD"/*.deb
-  (cd "$ABUILD" && cpack -G DEB)
-  DEBS=("$ABUILD"/*.deb)
-  [[ ${#DEBS[@]} -eq 1 && -f ${DEBS[0]} ]] || fail "cpack made no single arm64 .deb"
+  cross_package aarch64 "$ABUILD" DEB deb
+  DEBS=("${PACKAGES[@]}")
   [[ $(dpkg-deb --field "${DEBS[0]}" Architecture) == arm64 ]] ||
     fail "the aarch64 package's architecture is $(dpkg-deb --field "${DEBS[0]}" Architecture)"
   dpkg-deb -x "${DEBS[0]}" "$WORK/arm64"
