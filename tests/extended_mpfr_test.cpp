@@ -45,19 +45,6 @@ bool IsFiniteOperand(Extended a) {
   return a.exp() != 0x7FFF && (a.exp() == 0 || (a.sig() >> 63) != 0);
 }
 
-class Differences {
- public:
-  void Add(const std::string& line) {
-    if (count_++ < 12) text_ += line + "\n";
-  }
-  int count() const { return count_; }
-  const std::string& text() const { return text_; }
-
- private:
-  int count_ = 0;
-  std::string text_;
-};
-
 std::string FlagsHex(unsigned flags) {
   char text[8];
   std::snprintf(text, sizeof text, "%02x", flags);

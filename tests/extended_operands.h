@@ -26,6 +26,20 @@ inline std::string Hex64(uint64_t bits) {
   return text;
 }
 
+// The first few differences a comparison finds, in hex for replaying, and how many there were.
+class Differences {
+ public:
+  void Add(const std::string& line) {
+    if (count_++ < 12) text_ += line + "\n";
+  }
+  int count() const { return count_; }
+  const std::string& text() const { return text_; }
+
+ private:
+  int count_ = 0;
+  std::string text_;
+};
+
 // One value of every operand class in both signs: zeros, denormals, pseudo-denormals, the edges
 // of the normal range, infinities, quiet and signaling NaNs, and the unsupported encodings.
 inline std::vector<Extended> ClassOperands() {

@@ -19,20 +19,6 @@ constexpr int kRandomCases = 100'000'000;
 constexpr int kRandomCases = 1'000'000;
 #endif
 
-// The first few differences, in hex for replaying, and how many there were.
-class Differences {
- public:
-  void Add(const std::string& line) {
-    if (count_++ < 12) text_ += line + "\n";
-  }
-  int count() const { return count_; }
-  const std::string& text() const { return text_; }
-
- private:
-  int count_ = 0;
-  std::string text_;
-};
-
 class X87Test : public testing::Test {
  protected:
   void SetUp() override {
