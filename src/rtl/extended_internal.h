@@ -151,6 +151,22 @@ inline bool RoundsUp(uint64_t sig, uint64_t extra) {
   return extra > kHalf || (extra == kHalf && (sig & 1) != 0);
 }
 
+// Rounds sig + extra/2^64, extra nonzero, to sig's last place and raises inexact. Returns true
+// when the sum carried out of the top: sig is then 2^63 and the exponent must go up by one.
+inline bool RoundSigInexact(uint64_t* sig, uint64_t extra) {
+  RaiseFlags(kFloatInexact);
+  *sig += RoundsUp(*sig, extra);
+  if (*sig != 0) return false;
+  *sig = kIntegerBit;
+  return true;
+}
+
+// A double's significand sigD (integer bit included) rounded by `low`, the 11 bits below its
+// last place shifted up over the sticky bit (0x800 is exactly half a unit), ties to even.
+inline uint64_t RoundDoubleSig(uint64_t sigD, uint64_t low) {
+  return sigD + (low > 0x800 || (low == 0x800 && (sigD & 1) != 0));
+}
+
 // The only routine that rounds to the extended format and decides its overflow and underflow.
 // The value is (sig + extra / 2^64) * 2^(exp - 16383 - 63), with sig normalized (bit 63 set)
 // unless the value is zero; exp may lie anywhere: at 0 or below the value is denormalized (with a
@@ -160,13 +176,7 @@ inline Extended RoundPackToExtended(bool sign, int32_t exp, uint64_t sig, uint64
   // Below the top binade even a carry out of the significand stays finite.
   if (static_cast<uint32_t>(exp - 1) < kExpMax - 2 && (sig & kIntegerBit) != 0) {
     if (extra == 0) return Pack(sign, exp, sig);
-    RaiseFlags(kFloatInexact);
-    sig += RoundsUp(sig, extra);
-    if (sig == 0) {
-      // Carry out of the top: the significand is 2^64, one binade up.
-      sig = kIntegerBit;
-      ++exp;
-    }
+    if (RoundSigInexact(&sig, extra)) ++exp;
     return Pack(sign, exp, sig);
   }
   return RoundPackToExtendedAny(sign, exp, sig, extra);
@@ -186,12 +196,10 @@ inline uint64_t RoundPackToDoubleBits(bool sign, int32_t exp, uint64_t sig, bool
     // exactly half a unit.
     const uint64_t low = ((sig & 0x7FF) << 1) | sticky;
     if (low != 0) RaiseFlags(kFloatInexact);
-    const uint64_t sigD = sig >> 11;
-    const uint64_t up = low > 0x800 || (low == 0x800 && (sigD & 1) != 0);
     // sigD holds the integer bit, which adds one to the exponent field, and a carry to 2^53 adds
     // one more: both land right.
     return (static_cast<uint64_t>(sign) << 63) |
-           ((static_cast<uint64_t>(expD - 1) << 52) + sigD + up);
+           ((static_cast<uint64_t>(expD - 1) << 52) + RoundDoubleSig(sig >> 11, low));
   }
   return RoundPackToDoubleBitsAny(sign, exp, sig, sticky);
 }

@@ -39,23 +39,12 @@ uint64_t DoubleOverflow(uint64_t signBit) {
   return signBit | 0x7FF0000000000000u;
 }
 
-// sigD rounded by its low part (see RoundPackToDoubleBits), ties to even.
-inline uint64_t RoundDouble(uint64_t sigD, uint64_t low) {
-  return sigD + (low > 0x800 || (low == 0x800 && (sigD & 1) != 0));
-}
-
 }  // namespace
 
 Extended RoundPackToExtendedAny(bool sign, int32_t exp, uint64_t sig, uint64_t extra) {
   if (static_cast<uint32_t>(exp - 1) < kExpMax - 1 && (sig & kIntegerBit) != 0) {
     if (extra == 0) return Pack(sign, exp, sig);
-    RaiseFlags(kFloatInexact);
-    sig += RoundsUp(sig, extra);
-    if (sig == 0) {
-      // Carry out of the top: the significand is 2^64, one binade up.
-      sig = kIntegerBit;
-      if (++exp == kExpMax) return Overflow(sign);
-    }
+    if (RoundSigInexact(&sig, extra) && ++exp == kExpMax) return Overflow(sign);
     return Pack(sign, exp, sig);
   }
   if ((sig & kIntegerBit) == 0) {
@@ -92,12 +81,12 @@ uint64_t RoundPackToDoubleBitsAny(bool sign, int32_t exp, uint64_t sig, bool sti
     low = ((sig & 0x7FF) << 1) | sticky;
     if (low != 0) RaiseFlags(tiny ? kFloatInexact | kFloatUnderflow : kFloatInexact);
     // A sigD that rounds up to 2^52 becomes the smallest normal by the addition itself.
-    return signBit + RoundDouble(sig >> 11, low);
+    return signBit + RoundDoubleSig(sig >> 11, low);
   }
   if (low != 0) RaiseFlags(kFloatInexact);
   // sigD holds the integer bit, which adds one to the exponent field, and a carry to 2^53 adds
   // one more: both land right.
-  const uint64_t bits = (static_cast<uint64_t>(expD - 1) << 52) + RoundDouble(sig >> 11, low);
+  const uint64_t bits = (static_cast<uint64_t>(expD - 1) << 52) + RoundDoubleSig(sig >> 11, low);
   if (bits >= 0x7FF0000000000000u) return DoubleOverflow(signBit);
   return signBit | bits;
 }
