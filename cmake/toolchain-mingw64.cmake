@@ -24,5 +24,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Every test executable runs under Wine, in a Wine prefix of this build's own.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh
-                                  ${CMAKE_BINARY_DIR}/wineprefix)
+set(RTL_WINE_RUN ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
+set(RTL_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${RTL_WINE_RUN} ${RTL_WINE_PREFIX})
