@@ -17,7 +17,8 @@
 // In the expected standard error, %MODULE% stands for the program's file name (with EXE-SUFFIX)
 // and %ADDR% for any 8 upper-case hexadecimal digits. Optional fields:
 //   stdin-kind file | closed | directory     (default file)
-//   stdout-kind file | closed | full | gone  (full: /dev/full; gone: a pipe whose reader has quit)
+//   stdout-kind file | closed | full | gone  (full: /dev/full, POSIX hosts only; gone: a pipe
+//                                            whose reader has quit)
 // With stdout-kind gone, the expected stdout is what the program wrote before the pipe broke,
 // which the driver cannot see; the field is then not compared.
 //
@@ -325,6 +326,11 @@ Outcome Run(const Case& c, bool once, const std::string& program, const std::vec
   if (c.stdout_kind == "file") {
     out = CreateFileA(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0,
                       nullptr);
+  } else if (c.stdout_kind == "gone" && c.reader_takes_blocks < 0) {
+    // The reader's end is closed before the program starts, so its first write fails.
+    HANDLE reader = INVALID_HANDLE_VALUE;
+    if (!CreatePipe(&reader, &out, &inherit, 0)) Fail("CreatePipe failed");
+    CloseHandle(reader);
   } else if (c.stdout_kind != "closed") {
     Fail("stdout-kind " + c.stdout_kind + " is not supported here");
   }
