@@ -8,6 +8,16 @@ if(TARGET costab)
   install(TARGETS costab RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
+# The manual pages name the version in their title line; a version raised without them would
+# install pages that name the old one.
+foreach(page pwcalc.1 costab.1)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/docs/man/${page} title REGEX "^\\.TH ")
+  if(NOT title MATCHES "\"${PROJECT_NAME} ${PROJECT_VERSION}\"")
+    message(FATAL_ERROR "docs/man/${page}: the .TH line (${title}) does not name "
+                        "${PROJECT_NAME} ${PROJECT_VERSION}")
+  endif()
+endforeach()
+
 # Windows has no man; its ZIP carries the programs and the plain-text documents only.
 if(NOT WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/man/pwcalc.1
