@@ -13,27 +13,14 @@
 namespace rtl::test {
 namespace {
 
-// A million random cases per operation run in seconds; the long sweep takes minutes.
-#if defined(RTL_LONG_SWEEPS)
-constexpr int kRandomCases = 100'000'000;
-#else
-constexpr int kRandomCases = 1'000'000;
-#endif
-
-class MpfrTest : public testing::Test {
+class MpfrTest : public MaskedComparisonTest {
  protected:
   void SetUp() override {
-    saved_mask_ = GetFloatMask();
+    MaskedComparisonTest::SetUp();
 #if !defined(RTL_HAVE_MPFR)
     GTEST_SKIP() << "MPFR was not found when this was built, so there is no exact reference";
 #endif
-    SetFloatMask(kFloatAllFaults);
   }
-  void TearDown() override {
-    SetFloatMask(saved_mask_);
-  }
-
-  unsigned saved_mask_ = 0;
 };
 
 #if defined(RTL_HAVE_MPFR)
@@ -43,12 +30,6 @@ constexpr unsigned kCompared = kFloatAllFaults & ~kFloatDenormal;
 
 bool IsFiniteOperand(Extended a) {
   return a.exp() != 0x7FFF && (a.exp() == 0 || (a.sig() >> 63) != 0);
-}
-
-std::string FlagsHex(unsigned flags) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02x", flags);
-  return text;
 }
 
 using BinaryOp = Extended (*)(Extended, Extended);

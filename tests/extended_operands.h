@@ -9,14 +9,42 @@
 #include <string>
 #include <vector>
 
+#include "gtest/gtest.h"
 #include "rtl/extended.h"
 
 namespace rtl::test {
+
+// A million random cases per operation run in seconds; the long sweep takes minutes.
+#if defined(RTL_LONG_SWEEPS)
+inline constexpr int kRandomCases = 100'000'000;
+#else
+inline constexpr int kRandomCases = 1'000'000;
+#endif
+
+// The fixture of a comparison with a reference that computes with every fault masked: the test
+// runs so too, and the mask is put back after it (also after a skip in a derived SetUp).
+class MaskedComparisonTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_mask_ = GetFloatMask();
+    SetFloatMask(kFloatAllFaults);
+  }
+  void TearDown() override { SetFloatMask(saved_mask_); }
+
+ private:
+  unsigned saved_mask_ = 0;
+};
 
 inline std::string Hex(Extended a) {
   char text[32];
   std::snprintf(text, sizeof text, "%04x:%016llx", a.sign_exp(),
                 static_cast<unsigned long long>(a.sig()));
+  return text;
+}
+
+inline std::string FlagsHex(unsigned flags) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02x", flags);
   return text;
 }
 

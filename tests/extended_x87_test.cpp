@@ -12,36 +12,17 @@
 namespace rtl::test {
 namespace {
 
-// A million random cases per operation run in seconds; the long sweep takes minutes.
-#if defined(RTL_LONG_SWEEPS)
-constexpr int kRandomCases = 100'000'000;
-#else
-constexpr int kRandomCases = 1'000'000;
-#endif
-
-class X87Test : public testing::Test {
+class X87Test : public MaskedComparisonTest {
  protected:
   void SetUp() override {
-    saved_mask_ = GetFloatMask();
+    MaskedComparisonTest::SetUp();
 #if !defined(RTL_HAVE_X87)
     GTEST_SKIP() << "this host has no x87 unit, so there is no long double reference";
 #endif
-    SetFloatMask(kFloatAllFaults);
   }
-  void TearDown() override {
-    SetFloatMask(saved_mask_);
-  }
-
-  unsigned saved_mask_ = 0;
 };
 
 #if defined(RTL_HAVE_X87)
-
-std::string FlagsHex(unsigned flags) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02x", flags);
-  return text;
-}
 
 using BinaryOp = Extended (*)(Extended, Extended);
 using X87BinaryOp = x87::Result (*)(Extended, Extended);
