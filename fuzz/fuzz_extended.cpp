@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "extended_x87.h"
 #include "rtl/extended.h"
@@ -48,16 +49,9 @@ void CheckResult(const char* op, Extended a, Extended b, Extended z, unsigned fl
   Differ(op, a, b, detail);
 }
 
-template <class F>
-unsigned FlagsOf(F&& f) {
-  rtl::ClearFloatStatus();
-  f();
-  return rtl::GetFloatStatus();
-}
-
 void CheckToDouble(Extended a) {
   double ours = 0;
-  const unsigned flags = FlagsOf([&] { ours = rtl::ToDouble(a); });
+  const unsigned flags = x87::FlagsOf([&] { ours = rtl::ToDouble(a); });
   unsigned want_flags;
   const uint64_t want = x87::ToDouble(a, &want_flags);
   if (std::bit_cast<uint64_t>(ours) == want && flags == want_flags) return;
@@ -74,36 +68,15 @@ template <class Op>
 void CheckBinary(const char* name, Extended a, Extended b, Op op,
                  x87::Result (*x87_op)(Extended, Extended)) {
   Extended z;
-  const unsigned flags = FlagsOf([&] { z = op(a, b); });
+  const unsigned flags = x87::FlagsOf([&] { z = op(a, b); });
   const x87::Result want = x87_op(a, b);
   CheckResult(name, a, b, z, flags, want);
   CheckToDouble(want.z);
 }
 
 void CheckCompare(Extended a, Extended b) {
-  bool eq = false, ne = false, lt = false, le = false, gt = false, ge = false;
-  const unsigned eq_flags = FlagsOf([&] { eq = a == b; });
-  const unsigned ne_flags = FlagsOf([&] { ne = a != b; });
-  const unsigned lt_flags = FlagsOf([&] { lt = a < b; });
-  const unsigned le_flags = FlagsOf([&] { le = a <= b; });
-  const unsigned gt_flags = FlagsOf([&] { gt = a > b; });
-  const unsigned ge_flags = FlagsOf([&] { ge = a >= b; });
-  const x87::CompareResult quiet = x87::Compare(a, b, false);
-  const x87::CompareResult loud = x87::Compare(a, b, true);
-  const x87::CompareResult swapped = x87::Compare(b, a, true);
-  const bool same = eq == quiet.equal && eq_flags == quiet.flags && ne == !quiet.equal &&
-                    ne_flags == quiet.flags && lt == loud.less && lt_flags == loud.flags &&
-                    le == (loud.less || loud.equal) && le_flags == loud.flags &&
-                    gt == swapped.less && gt_flags == swapped.flags &&
-                    ge == (swapped.less || swapped.equal) && ge_flags == swapped.flags;
-  if (same) return;
-  char detail[160];
-  std::snprintf(detail, sizeof detail,
-                "got == %d != %d < %d <= %d > %d >= %d flags %02X/%02X; x87 equal %d less %d "
-                "unordered %d flags %02X/%02X",
-                eq, ne, lt, le, gt, ge, eq_flags, lt_flags, quiet.equal, loud.less, loud.unordered,
-                quiet.flags, loud.flags);
-  Differ("compare", a, b, detail);
+  const std::string detail = x87::CompareDifference(a, b);
+  if (!detail.empty()) Differ("compare", a, b, detail.c_str());
 }
 
 }  // namespace
@@ -144,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       std::memcpy(&bits, fields + 1, 8);
       const double d = std::bit_cast<double>(bits);
       Extended z;
-      const unsigned flags = FlagsOf([&] { z = Extended::FromDouble(d); });
+      const unsigned flags = x87::FlagsOf([&] { z = Extended::FromDouble(d); });
       CheckResult("fromdouble", a, b, z, flags, x87::FromDouble(bits));
       break;
     }

@@ -10,7 +10,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "rtl/extended.h"
 
@@ -146,6 +148,45 @@ class ReferenceState {
  private:
   uint16_t saved_;
 };
+
+// The flags that our operation f raises, from a cleared status: what the x87's status word is
+// compared with.
+template <class F>
+unsigned FlagsOf(F&& f) {
+  ClearFloatStatus();
+  f();
+  return GetFloatStatus();
+}
+
+// Our six comparison operators on A and B, each with the flags it raises, against FUCOM (== and
+// !=) and FCOM (<, <=, and with the operands swapped >, >=). Empty when all agree; otherwise what
+// each side gave.
+inline std::string CompareDifference(Extended a, Extended b) {
+  bool eq = false, ne = false, lt = false, le = false, gt = false, ge = false;
+  const unsigned eq_flags = FlagsOf([&] { eq = a == b; });
+  const unsigned ne_flags = FlagsOf([&] { ne = a != b; });
+  const unsigned lt_flags = FlagsOf([&] { lt = a < b; });
+  const unsigned le_flags = FlagsOf([&] { le = a <= b; });
+  const unsigned gt_flags = FlagsOf([&] { gt = a > b; });
+  const unsigned ge_flags = FlagsOf([&] { ge = a >= b; });
+  const CompareResult quiet = Compare(a, b, false);
+  const CompareResult loud = Compare(a, b, true);
+  const CompareResult swapped = Compare(b, a, true);
+  const bool same = eq == quiet.equal && eq_flags == quiet.flags && ne == !quiet.equal &&
+                    ne_flags == quiet.flags && lt == loud.less && lt_flags == loud.flags &&
+                    le == (loud.less || loud.equal) && le_flags == loud.flags &&
+                    gt == swapped.less && gt_flags == swapped.flags &&
+                    ge == (swapped.less || swapped.equal) && ge_flags == swapped.flags;
+  if (same) return {};
+  char detail[192];
+  std::snprintf(detail, sizeof detail,
+                "got == %d != %d < %d <= %d > %d >= %d flags %02X/%02X/%02X/%02X/%02X/%02X; x87 "
+                "equal %d less %d unordered %d, swapped less %d, flags %02X/%02X/%02X",
+                eq, ne, lt, le, gt, ge, eq_flags, ne_flags, lt_flags, le_flags, gt_flags, ge_flags,
+                quiet.equal, loud.less, loud.unordered, swapped.less, quiet.flags, loud.flags,
+                swapped.flags);
+  return detail;
+}
 
 }  // namespace rtl::test::x87
 

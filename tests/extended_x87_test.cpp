@@ -27,16 +27,9 @@ class X87Test : public MaskedComparisonTest {
 using BinaryOp = Extended (*)(Extended, Extended);
 using X87BinaryOp = x87::Result (*)(Extended, Extended);
 
-template <class F>
-unsigned FlagsOf(F&& f) {
-  ClearFloatStatus();
-  f();
-  return GetFloatStatus();
-}
-
 void CheckToDouble(Extended a, Differences* diffs) {
   double ours = 0;
-  const unsigned flags = FlagsOf([&] { ours = ToDouble(a); });
+  const unsigned flags = x87::FlagsOf([&] { ours = ToDouble(a); });
   unsigned refFlags;
   const uint64_t ref = x87::ToDouble(a, &refFlags);
   if (std::bit_cast<uint64_t>(ours) != ref || flags != refFlags) {
@@ -48,7 +41,7 @@ void CheckToDouble(Extended a, Differences* diffs) {
 void CheckBinary(const char* name, BinaryOp ours, X87BinaryOp ref, Extended a, Extended b,
                  Differences* diffs) {
   Extended z;
-  const unsigned flags = FlagsOf([&] { z = ours(a, b); });
+  const unsigned flags = x87::FlagsOf([&] { z = ours(a, b); });
   const x87::Result want = ref(a, b);
   if (!SameBits(z, want.z) || flags != want.flags) {
     diffs->Add(std::string(name) + " " + Hex(a) + " " + Hex(b) + ": got " + Hex(z) + " " +
@@ -97,29 +90,8 @@ TEST_F(X87Test, DivMatches) {
 // ---- Comparisons: signed zeros, pseudo-denormals, NaNs quiet and signaling ------------------
 
 void CheckCompare(Extended a, Extended b, Differences* diffs) {
-  bool eq = false, ne = false, lt = false, le = false, gt = false, ge = false;
-  const unsigned eqFlags = FlagsOf([&] { eq = a == b; });
-  const unsigned neFlags = FlagsOf([&] { ne = a != b; });
-  const unsigned ltFlags = FlagsOf([&] { lt = a < b; });
-  const unsigned leFlags = FlagsOf([&] { le = a <= b; });
-  const unsigned gtFlags = FlagsOf([&] { gt = a > b; });
-  const unsigned geFlags = FlagsOf([&] { ge = a >= b; });
-  const x87::CompareResult quiet = x87::Compare(a, b, false);
-  const x87::CompareResult loud = x87::Compare(a, b, true);
-  const x87::CompareResult loudSwapped = x87::Compare(b, a, true);
-  const bool ok = eq == quiet.equal && eqFlags == quiet.flags && ne == !quiet.equal &&
-                  neFlags == quiet.flags && lt == loud.less && ltFlags == loud.flags &&
-                  le == (loud.less || loud.equal) && leFlags == loud.flags &&
-                  gt == loudSwapped.less && gtFlags == loudSwapped.flags &&
-                  ge == (loudSwapped.less || loudSwapped.equal) && geFlags == loudSwapped.flags;
-  if (!ok) {
-    diffs->Add("compare " + Hex(a) + " " + Hex(b) + ": got ==" + std::to_string(eq) + " <" +
-               std::to_string(lt) + " <=" + std::to_string(le) + " >" + std::to_string(gt) +
-               " >=" + std::to_string(ge) + " flags " + FlagsHex(eqFlags) + "/" +
-               FlagsHex(ltFlags) + ", x87 ==" + std::to_string(quiet.equal) + " <" +
-               std::to_string(loud.less) + " unordered " + std::to_string(loud.unordered) +
-               " flags " + FlagsHex(quiet.flags) + "/" + FlagsHex(loud.flags));
-  }
+  const std::string detail = x87::CompareDifference(a, b);
+  if (!detail.empty()) diffs->Add("compare " + Hex(a) + " " + Hex(b) + ": " + detail);
 }
 
 TEST_F(X87Test, ComparisonsMatch) {
@@ -148,7 +120,7 @@ TEST_F(X87Test, FromDoubleMatches) {
   for (int i = 0; i < kRandomCases; ++i) {
     const double d = DoubleOperand(gen);
     Extended z;
-    const unsigned flags = FlagsOf([&] { z = Extended::FromDouble(d); });
+    const unsigned flags = x87::FlagsOf([&] { z = Extended::FromDouble(d); });
     const x87::Result want = x87::FromDouble(std::bit_cast<uint64_t>(d));
     if (!SameBits(z, want.z) || flags != want.flags) {
       diffs.Add("fromdouble " + Hex64(std::bit_cast<uint64_t>(d)) + ": got " + Hex(z) + " " +
