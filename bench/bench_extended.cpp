@@ -11,7 +11,7 @@
 
 #include "bench.h"
 #include "extended_x87.h"
-#include "rtl/extended.h"
+#include "rtl/extended/extended.h"
 
 namespace bench {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench.h"
-#include "rtl/real_read.h"
+#include "rtl/convert/real_read.h"
 
 namespace bench {
 namespace {

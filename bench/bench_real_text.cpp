@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench.h"
-#include "rtl/real_text.h"
+#include "rtl/convert/real_text.h"
 
 namespace bench {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "extended_x87.h"
-#include "rtl/extended.h"
+#include "rtl/extended/extended.h"
 
 #if !defined(RTL_HAVE_X87)
 #error "fuzz_extended needs the x87 unit of an x86 host as its reference"

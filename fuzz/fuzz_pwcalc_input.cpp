@@ -24,10 +24,10 @@
 
 #include "fake_os.h"
 #include "real_read_reference.h"
-#include "rtl/errors.h"
-#include "rtl/extended.h"
-#include "rtl/real_read.h"
-#include "rtl/stream.h"
+#include "rtl/base/errors.h"
+#include "rtl/convert/real_read.h"
+#include "rtl/extended/extended.h"
+#include "rtl/io/stream.h"
 
 namespace {
 

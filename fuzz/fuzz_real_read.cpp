@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "real_read_reference.h"
-#include "rtl/extended.h"
-#include "rtl/real_read.h"
+#include "rtl/convert/real_read.h"
+#include "rtl/extended/extended.h"
 
 namespace {
 

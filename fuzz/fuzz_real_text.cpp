@@ -14,8 +14,8 @@
 
 #include "fake_os.h"
 #include "real_text_reference.h"
-#include "rtl/real_text.h"
-#include "rtl/stream.h"
+#include "rtl/convert/real_text.h"
+#include "rtl/io/stream.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // UTypes: the unit the two programs share.
 #pragma once
 
-#include "rtl/text.h"
+#include "rtl/io/text.h"
 
 namespace UTypes {
 

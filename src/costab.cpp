@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "UTypes.h"  // linked with the shared unit, though the table needs nothing of it
-#include "rtl/extended.h"
-#include "rtl/runtime.h"
-#include "rtl/stream.h"
+#include "rtl/extended/extended.h"
+#include "rtl/io/stream.h"
+#include "rtl/program/runtime.h"
 
 using rtl::Extended;
 using rtl::Field;

@@ -1,9 +1,9 @@
 // pwcalc: asks for x and prints y = a + a/(a+1) + 2.5x, with a = 3.5x for x >= -2 and a = x + 1.5
 // for x < -2, after telling the user in Russian which case applies. x = -1 is refused.
 #include "UTypes.h"
-#include "rtl/extended.h"
-#include "rtl/runtime.h"
-#include "rtl/stream.h"
+#include "rtl/extended/extended.h"
+#include "rtl/io/stream.h"
+#include "rtl/program/runtime.h"
 
 using rtl::Extended;
 using rtl::Field;

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "rtl/extended.h"
+#include "rtl/extended/extended.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "fake_os.h"
-#include "rtl/error_report.h"
-#include "rtl/errors.h"
-#include "rtl/runtime.h"
-#include "rtl/stream.h"
+#include "rtl/base/errors.h"
+#include "rtl/io/stream.h"
+#include "rtl/program/error_report.h"
+#include "rtl/program/runtime.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "rtl/errors.h"
-#include "rtl/extended.h"
-#include "rtl/extended_cos_table.h"
+#include "rtl/base/errors.h"
+#include "rtl/extended/extended.h"
+#include "rtl/extended/extended_cos_table.h"
 
 #ifdef RTL_HAVE_MPFR
 #include "extended_cos_mpfr.h"

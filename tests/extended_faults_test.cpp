@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "rtl/errors.h"
-#include "rtl/extended.h"
-#include "rtl/extended_internal.h"
+#include "rtl/base/errors.h"
+#include "rtl/extended/extended.h"
+#include "rtl/extended/extended_internal.h"
 
 namespace rtl {
 namespace {

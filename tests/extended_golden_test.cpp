@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "rtl/extended.h"
+#include "rtl/extended/extended.h"
 
 namespace rtl {
 namespace {

@@ -9,7 +9,7 @@
 // mpfr.h declares its uintmax_t functions only after <cstdint>.
 #include <mpfr.h>
 
-#include "rtl/extended.h"
+#include "rtl/extended/extended.h"
 
 namespace rtl::test::mpfr {
 

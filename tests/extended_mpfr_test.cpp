@@ -8,7 +8,7 @@
 
 #include "extended_mpfr_reference.h"
 #include "extended_operands.h"
-#include "rtl/extended.h"
+#include "rtl/extended/extended.h"
 
 namespace rtl::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "rtl/extended.h"
+#include "rtl/extended/extended.h"
 
 namespace rtl::test {
 

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "rtl/extended.h"
+#include "rtl/extended/extended.h"
 
 namespace rtl::test::x87 {
 

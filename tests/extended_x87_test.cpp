@@ -7,7 +7,7 @@
 
 #include "extended_operands.h"
 #include "extended_x87.h"
-#include "rtl/extended.h"
+#include "rtl/extended/extended.h"
 
 namespace rtl::test {
 namespace {

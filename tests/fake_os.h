@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rtl/os.h"
+#include "rtl/io/os.h"
 
 namespace rtl_test {
 

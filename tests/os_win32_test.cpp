@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "rtl/os.h"
+#include "rtl/io/os.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rtl/real_read.h"
+#include "rtl/convert/real_read.h"
 
 namespace real_read_ref {
 

@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "real_read_reference.h"
-#include "rtl/errors.h"
-#include "rtl/extended.h"
-#include "rtl/extended_internal.h"
-#include "rtl/real_read.h"
+#include "rtl/base/errors.h"
+#include "rtl/convert/real_read.h"
+#include "rtl/extended/extended.h"
+#include "rtl/extended/extended_internal.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Real → text: a table of the cases that matter, and the formatter against a slow exact model
 // (real_text_reference.cpp) on boundary patterns and seeded random doubles.
-#include "rtl/real_text.h"
+#include "rtl/convert/real_text.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <string>
 
 #include "real_text_reference.h"
-#include "rtl/real_text_internal.h"
+#include "rtl/convert/real_text_internal.h"
 
 namespace {
 

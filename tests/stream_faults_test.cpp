@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "fake_os.h"
-#include "rtl/os.h"
-#include "rtl/runtime.h"
-#include "rtl/stream.h"
-#include "rtl/text.h"
+#include "rtl/io/os.h"
+#include "rtl/io/stream.h"
+#include "rtl/io/text.h"
+#include "rtl/program/runtime.h"
 
 namespace {
 

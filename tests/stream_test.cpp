@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "fake_os.h"
-#include "rtl/errors.h"
-#include "rtl/extended.h"
-#include "rtl/stream.h"
+#include "rtl/base/errors.h"
+#include "rtl/extended/extended.h"
+#include "rtl/io/stream.h"
 
 namespace {
 

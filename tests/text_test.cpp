@@ -4,7 +4,7 @@
 #include <string>
 
 #include "UTypes.h"
-#include "rtl/text.h"
+#include "rtl/io/text.h"
 
 namespace {
 

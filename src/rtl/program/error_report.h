@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
-#include "rtl/errors.h"
-#include "rtl/os.h"
+#include "rtl/base/errors.h"
+#include "rtl/io/os.h"
 
 namespace rtl {
 

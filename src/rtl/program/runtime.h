@@ -1,7 +1,7 @@
 // Program start and end.
 #pragma once
 
-#include "rtl/os.h"
+#include "rtl/io/os.h"
 
 namespace rtl {
 

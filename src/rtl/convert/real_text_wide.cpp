@@ -3,8 +3,8 @@
 // Only the exponent form uses it, and it needs just the first digits, but they must be exact.
 #include <cstdint>
 
-#include "rtl/real_text.h"
-#include "rtl/real_text_internal.h"
+#include "rtl/convert/real_text.h"
+#include "rtl/convert/real_text_internal.h"
 
 namespace rtl::real_text {
 namespace {

@@ -1,4 +1,4 @@
-#include "rtl/errors.h"
+#include "rtl/base/errors.h"
 
 namespace rtl {
 

@@ -1,13 +1,13 @@
 // Real → text: step one (the exact expansion, rounded), step two (the fixed-point or exponent
 // text cut from it). Everything below 2^120 is computed in 128-bit integers; the wider magnitudes
 // are expanded by real_text_wide.cpp.
-#include "rtl/real_text.h"
+#include "rtl/convert/real_text.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-#include "rtl/real_text_internal.h"
+#include "rtl/convert/real_text_internal.h"
 
 namespace rtl {
 namespace {

@@ -1,6 +1,6 @@
 // The result of an operation on NaNs and unsupported encodings.
-#include "rtl/extended.h"
-#include "rtl/extended_internal.h"
+#include "rtl/extended/extended.h"
+#include "rtl/extended/extended_internal.h"
 
 namespace rtl::ext {
 

@@ -5,8 +5,8 @@
 // rounded to the format's precision with an unbounded exponent, still lies below the smallest
 // normal value ("tininess after rounding", as the x87 unit detects it). Underflow is flagged for a
 // tiny result that is inexact once denormalized; overflow delivers an infinity.
-#include "rtl/extended.h"
-#include "rtl/extended_internal.h"
+#include "rtl/extended/extended.h"
+#include "rtl/extended/extended_internal.h"
 
 namespace rtl::ext {
 namespace {

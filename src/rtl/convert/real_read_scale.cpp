@@ -16,8 +16,8 @@
 
 #include <bit>
 
-#include "rtl/extended_internal.h"
-#include "rtl/real_read.h"
+#include "rtl/convert/real_read.h"
+#include "rtl/extended/extended_internal.h"
 
 namespace rtl {
 namespace {

@@ -1,13 +1,13 @@
-#include "rtl/runtime.h"
+#include "rtl/program/runtime.h"
 
 #include <new>
 #include <optional>
 
-#include "rtl/call_site.h"
-#include "rtl/error_report.h"
-#include "rtl/errors.h"
-#include "rtl/extended.h"
-#include "rtl/stream.h"
+#include "rtl/base/call_site.h"
+#include "rtl/base/errors.h"
+#include "rtl/extended/extended.h"
+#include "rtl/io/stream.h"
+#include "rtl/program/error_report.h"
 
 namespace rtl {
 

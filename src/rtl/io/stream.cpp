@@ -1,13 +1,13 @@
-#include "rtl/stream.h"
+#include "rtl/io/stream.h"
 
 #include <cstring>
 #include <new>
 
-#include "rtl/call_site.h"
-#include "rtl/errors.h"
-#include "rtl/extended_internal.h"
-#include "rtl/real_read.h"
-#include "rtl/real_text.h"
+#include "rtl/base/call_site.h"
+#include "rtl/base/errors.h"
+#include "rtl/convert/real_read.h"
+#include "rtl/convert/real_text.h"
+#include "rtl/extended/extended_internal.h"
 
 namespace rtl {
 

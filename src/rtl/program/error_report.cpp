@@ -1,6 +1,6 @@
-#include "rtl/error_report.h"
+#include "rtl/program/error_report.h"
 
-#include "rtl/stream.h"
+#include "rtl/io/stream.h"
 
 namespace rtl {
 

@@ -1,7 +1,7 @@
 // Comparisons.
-#include "rtl/call_site.h"
-#include "rtl/extended.h"
-#include "rtl/extended_internal.h"
+#include "rtl/base/call_site.h"
+#include "rtl/extended/extended.h"
+#include "rtl/extended/extended_internal.h"
 
 namespace rtl {
 namespace ext {

@@ -1,7 +1,7 @@
 // Status flags, fault masks and the raising of unmasked faults.
-#include "rtl/errors.h"
-#include "rtl/extended.h"
-#include "rtl/extended_internal.h"
+#include "rtl/base/errors.h"
+#include "rtl/extended/extended.h"
+#include "rtl/extended/extended_internal.h"
 
 namespace rtl {
 namespace ext {

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "rtl/extended.h"
+#include "rtl/extended/extended.h"
 
 namespace rtl::ext {
 

@@ -1,11 +1,11 @@
-#include "rtl/text.h"
+#include "rtl/io/text.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "rtl/call_site.h"
-#include "rtl/errors.h"
+#include "rtl/base/call_site.h"
+#include "rtl/base/errors.h"
 
 namespace rtl {
 

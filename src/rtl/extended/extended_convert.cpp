@@ -1,9 +1,9 @@
 // Conversions between the extended type, doubles and 64-bit integers.
 #include <bit>
 
-#include "rtl/call_site.h"
-#include "rtl/extended.h"
-#include "rtl/extended_internal.h"
+#include "rtl/base/call_site.h"
+#include "rtl/extended/extended.h"
+#include "rtl/extended/extended_internal.h"
 
 namespace rtl {
 namespace ext {

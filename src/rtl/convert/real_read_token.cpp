@@ -2,7 +2,7 @@
 //   [sign] digits* ["." digits*] [("E" | "e") [sign] digits+]
 // read in one pass, left to right; the first byte that no rule allows where it stands decides.
 
-#include "rtl/real_read.h"
+#include "rtl/convert/real_read.h"
 
 #include <bit>
 #include <cstring>

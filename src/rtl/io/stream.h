@@ -16,8 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "rtl/os.h"
-#include "rtl/text.h"
+#include "rtl/io/os.h"
+#include "rtl/io/text.h"
 
 namespace rtl {
 

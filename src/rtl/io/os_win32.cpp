@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-#include "rtl/os.h"
+#include "rtl/io/os.h"
 
 namespace rtl::os {
 

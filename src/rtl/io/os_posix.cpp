@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-#include "rtl/os.h"
+#include "rtl/io/os.h"
 
 namespace rtl::os {
 
