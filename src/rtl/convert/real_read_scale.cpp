@@ -16,13 +16,13 @@
 
 #include <bit>
 
+#include "rtl/base/primitives.h"
+
 #include "rtl/convert/real_read.h"
 #include "rtl/extended/extended_internal.h"
 
 namespace rtl {
 namespace {
-
-using ext::uint128;
 
 inline constexpr int kPow5Max = 27;  // the largest power of five below 2^64
 
@@ -82,18 +82,6 @@ inline constexpr int32_t kExp10Zero = -395;
 // bits for the products, and 16 words hold the widest numerator (below).
 inline constexpr int kMaxWords = 17;
 
-// Number of leading zero bits of a nonzero value (the wrapper of extended_internal.h also takes 0).
-inline int CountLeadingZerosNonZero64(uint64_t a) {
-  return __builtin_clzll(a);
-}
-
-// Number of leading zero bits of a nonzero 128-bit value.
-inline int CountLeadingZeros128(uint128 a) {
-  const uint64_t high = static_cast<uint64_t>(a >> 64);
-  return high != 0 ? ext::CountLeadingZeros64(high)
-                   : 64 + ext::CountLeadingZeros64(static_cast<uint64_t>(a));
-}
-
 // Rounds (hi × 2^64 + lo) × 2^e to extended, `sticky` meaning more nonzero bits lie below lo, hi
 // normalized. The extended fields: value == (sig + extra / 2^64) × 2^(exp - 16383 - 63).
 inline Extended RoundToExtended(bool sign, int32_t e, uint64_t hi, uint64_t lo, bool sticky) {
@@ -113,7 +101,7 @@ struct Words {
 Extended RoundWords(bool sign, const Words& w, bool sticky) {
   const int top = w.size - 1;
   auto at = [&w](int i) { return i >= 0 ? w.word[i] : uint64_t{0}; };
-  const int shift = ext::CountLeadingZeros64(w.word[top]);
+  const int shift = CountLeadingZeros64(w.word[top]);
   uint128 high = (static_cast<uint128>(at(top)) << 64) | at(top - 1);
   uint64_t next = at(top - 2);
   if (shift != 0) {
@@ -156,7 +144,7 @@ bool DivideWords(Words* w, uint64_t divisor) {
 
 // sig × 2^e2 / 5^j, sig not a multiple of 5^j, where the product by the reciprocal lies too near
 // a tie to decide the rounding (see ScaleSmall): by a long division, exactly. Rare, so out of line.
-[[gnu::noinline]] Extended DivideNearTie(bool sign, uint64_t sig, int32_t e2, int j) {
+RTL_NOINLINE Extended DivideNearTie(bool sign, uint64_t sig, int32_t e2, int j) {
   const int32_t k = -j;
   // (sig × 2^64) / 5^j, with 65 to 126 bits since sig >= 2^63 > 5^j.
   const uint64_t divisor = kPow5.value[j];
@@ -178,7 +166,7 @@ inline Extended ScaleSmall(bool sign, uint64_t sig, int32_t e2, int32_t k) {
     const uint128 product = static_cast<uint128>(sig) * kPow5.value[k];
     const uint64_t high = static_cast<uint64_t>(product >> 64);
     const uint64_t low = static_cast<uint64_t>(product);
-    const int shift = CountLeadingZerosNonZero64(high);
+    const int shift = CountLeadingZeros64(high);
     return RoundToExtended(sign, e2 + k - shift, (high << shift) | (low >> (64 - shift)),
                            low << shift, false);
   }
@@ -195,15 +183,14 @@ inline Extended ScaleSmall(bool sign, uint64_t sig, int32_t e2, int32_t k) {
   const uint64_t lo = static_cast<uint64_t>(top);
   // Further than that from a whole number and from a tie, lo decides the rounding, and the
   // sticky bit stands for the unknown bits below it.
-  constexpr uint64_t kHalf = uint64_t{1} << 63;
-  if (lo + 2 > 4 && lo - (kHalf - 2) > 4) {
+  if (lo + 2 > 4 && lo - (kHalfUnit64 - 2) > 4) {
     return RoundToExtended(sign, e2 + 64 - 127 - kPow5.bits[j] + k - shift, hi, lo, true);
   }
   // Near a whole number: the quotient is exact when 5^j divides sig, as it does for every token
   // whose value has a short binary fraction ("2.5", "0.125").
   const uint64_t quotient = sig * kPow5.inverse[j];
   if (quotient <= kPow5.max_quotient[j]) {
-    const int normalize = CountLeadingZerosNonZero64(quotient);
+    const int normalize = CountLeadingZeros64(quotient);
     return RoundToExtended(sign, e2 + k - normalize - 64, quotient << normalize, 0, false);
   }
   return DivideNearTie(sign, sig, e2, j);
@@ -241,7 +228,7 @@ Extended Scale(bool sign, uint64_t sig, int32_t e2, int32_t k) {
 }
 
 // DecimalToDouble for every token the fast path leaves.
-[[gnu::noinline]] double DecimalToDoubleAny(const NumberToken& token) {
+RTL_NOINLINE double DecimalToDoubleAny(const NumberToken& token) {
   const bool sign = token.negative;
   const int count = token.digit_count;
   if (count == 0) return std::bit_cast<double>(sign ? uint64_t{1} << 63 : uint64_t{0});
@@ -251,7 +238,7 @@ Extended Scale(bool sign, uint64_t sig, int32_t e2, int32_t k) {
   int32_t e2;
   if (count <= kHeadDigits) {
     // Exact.
-    const int shift = ext::CountLeadingZeros64(token.head);
+    const int shift = CountLeadingZeros64(token.head);
     sig = token.head << shift;
     e2 = -shift;
   } else {
@@ -274,7 +261,7 @@ Extended Scale(bool sign, uint64_t sig, int32_t e2, int32_t k) {
       }
     }
     if (m.size == 1) {
-      const int shift = ext::CountLeadingZeros64(m.word[0]);
+      const int shift = CountLeadingZeros64(m.word[0]);
       sig = m.word[0] << shift;
       e2 = -shift;
     } else {
@@ -304,7 +291,7 @@ double DecimalToDouble(const NumberToken& token) {
   const int32_t k = token.exp10;
   if (static_cast<unsigned>(token.digit_count - 1) < kHeadDigits && k >= -kPow5Max &&
       k <= kPow5Max) {
-    const int shift = CountLeadingZerosNonZero64(token.head);  // head >= 1: a digit is nonzero
+    const int shift = CountLeadingZeros64(token.head);  // head >= 1: a digit is nonzero
     const Extended z = ScaleSmall(token.negative, token.head << shift, -shift, k);
     return std::bit_cast<double>(ext::RoundPackToDoubleBits(z.sign(), z.exp(), z.sig(), false));
   }

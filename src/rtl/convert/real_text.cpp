@@ -12,15 +12,14 @@
 namespace rtl {
 namespace {
 
+using double_format::kFractionBits;
+using double_format::kFractionMask;
+using double_format::kSignBit;
 using real_text::Expansion;
-using real_text::uint128;
-
-constexpr uint64_t kSignBit = 0x8000000000000000u;
-constexpr uint64_t kFractionMask = (uint64_t{1} << 52) - 1;
-constexpr int kExpMax = 0x7FF;
 // Magnitude bit patterns of 16 and of 2^120: a double's magnitude compares as its bits do.
-constexpr uint64_t kBitsOf16 = uint64_t{1023 + 4} << 52;
-constexpr uint64_t kBitsOfExponentForm = uint64_t{1023 + kExponentFormLog2} << 52;
+constexpr uint64_t kBitsOf16 = uint64_t{double_format::kExpBias + 4} << kFractionBits;
+constexpr uint64_t kBitsOfExponentForm = uint64_t{double_format::kExpBias + kExponentFormLog2}
+                                         << kFractionBits;
 
 static_assert(kFixedPlacesBelow == 16, "kBitsOf16 holds the threshold");
 
@@ -83,23 +82,6 @@ inline uint128 ShiftRightRound(uint128 a, int shift) {
   return (half_units >> 1) + (half_units & 1);
 }
 
-// n / d with the remainder in *rem, for a quotient that fits in 64 bits (n >> 64 < d).
-inline uint64_t DivRem128By64(uint128 n, uint64_t d, uint64_t* rem) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  // One divq: the precondition is exactly what the instruction needs not to trap.
-  uint64_t q;
-  uint64_t r;
-  __asm__("divq %[d]"
-          : "=a"(q), "=d"(r)
-          : [d] "r"(d), "a"(static_cast<uint64_t>(n)), "d"(static_cast<uint64_t>(n >> 64)));
-  *rem = r;
-  return q;
-#else
-  *rem = static_cast<uint64_t>(n % d);
-  return static_cast<uint64_t>(n / d);
-#endif
-}
-
 // ---- Step one: the expansion below 2^120 -------------------------------------------------
 
 // The magnitude sig × 2^exp (0 < it < 2^120) to kFixedPlaces places below 16 or to
@@ -124,9 +106,8 @@ Expansion ExpandNarrow(uint64_t sig, int exp, bool below16) {
   // From 10^18 on the magnitude is an integer (exp ≥ 7): digits == integer_part / 10^exp10,
   // rounded; the quotient is below 10^18 and the divisor, at most 10^19, is even.
   const uint64_t divisor = kPow10[exp10];
-  uint64_t rem;
-  const uint64_t quotient = DivRem128By64(integer_part, divisor, &rem);
-  return {quotient + (rem >= divisor / 2), exp10};
+  const QuotientRemainder qr = DivRem128By64(High64(integer_part), Low64(integer_part), divisor);
+  return {qr.quotient + (qr.remainder >= divisor / 2), exp10};
 }
 
 // ---- Step two: the cut at the requested place ---------------------------------------------
@@ -235,11 +216,11 @@ std::size_t FormatReal(double value, int decimals, char* out) {
   const uint64_t bits = std::bit_cast<uint64_t>(value);
   const bool negative = (bits & kSignBit) != 0;
   const uint64_t magnitude = bits & ~kSignBit;
-  const int biased_exp = static_cast<int>(magnitude >> 52);
+  const int biased_exp = static_cast<int>(magnitude >> kFractionBits);
   const uint64_t fraction = magnitude & kFractionMask;
   char* p = out;
 
-  if (biased_exp == kExpMax) {
+  if (biased_exp == double_format::kExpMax) {
     const char* text = fraction != 0 ? "Nan" : negative ? "-Inf" : "+Inf";
     const std::size_t length = std::strlen(text);
     std::memcpy(out, text, length);
@@ -247,7 +228,7 @@ std::size_t FormatReal(double value, int decimals, char* out) {
   }
 
   // magnitude == sig × 2^exp
-  const uint64_t sig = biased_exp == 0 ? fraction : fraction | (uint64_t{1} << 52);
+  const uint64_t sig = biased_exp == 0 ? fraction : fraction | double_format::kHiddenBit;
   const int exp = (biased_exp == 0 ? 1 : biased_exp) - 1075;
 
   if (magnitude >= kBitsOfExponentForm) {

@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
-namespace rtl::real_text {
+#include "rtl/base/primitives.h"
 
-__extension__ typedef unsigned __int128 uint128;  // the one spelling of the intrinsic type
+namespace rtl::real_text {
 
 // digits × 10^exp10. `digits` has at most 19 decimal digits.
 struct Expansion {

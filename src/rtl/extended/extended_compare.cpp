@@ -1,5 +1,5 @@
 // Comparisons.
-#include "rtl/base/call_site.h"
+#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_internal.h"
 

@@ -1,7 +1,7 @@
 // Conversions between the extended type, doubles and 64-bit integers.
 #include <bit>
 
-#include "rtl/base/call_site.h"
+#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_internal.h"
 
@@ -9,21 +9,22 @@ namespace rtl {
 namespace ext {
 namespace {
 
-constexpr uint64_t kDoubleFraction = 0x000FFFFFFFFFFFFFu;
-constexpr uint64_t kDoubleExpMask = 0x7FF0000000000000u;
-constexpr uint64_t kDoubleQuietBit = 0x0008000000000000u;
+using double_format::kExpBiasToExtended;
+constexpr uint64_t kDoubleFraction = double_format::kFractionMask;
+constexpr uint64_t kDoubleExpMask = double_format::kExpMask;
+constexpr uint64_t kDoubleQuietBit = double_format::kQuietBit;
+// The default NaN of the double format, as an invalid conversion delivers it when masked.
 constexpr uint64_t kDoubleDefaultNaN = 0xFFF8000000000000u;
-// A double's biased exponent plus this is the extended one (biases 1023 and 16383).
-constexpr int32_t kExpBiasDelta = kExpBias - 1023;
 
 }  // namespace
 
 Extended FromDouble(double value) {
   const uint64_t bits = std::bit_cast<uint64_t>(value);
   const bool sign = (bits >> 63) != 0;
-  const auto expD = static_cast<int32_t>((bits >> 52) & 0x7FF);
+  const auto expD =
+      static_cast<int32_t>((bits >> double_format::kFractionBits) & double_format::kExpMax);
   const uint64_t fraction = bits & kDoubleFraction;
-  if (expD == 0x7FF) {
+  if (expD == double_format::kExpMax) {
     if (fraction == 0) return Pack(sign, kExpMax, kIntegerBit);
     if ((fraction & kDoubleQuietBit) == 0) RaiseFlags(kFloatInvalid);
     return Pack(sign, kExpMax, kIntegerBit | kQuietBit | (fraction << 11));
@@ -33,9 +34,9 @@ Extended FromDouble(double value) {
     RaiseFlags(kFloatDenormal);
     // fraction * 2^-1074, normalized.
     const int shift = CountLeadingZeros64(fraction);
-    return Pack(sign, kExpBiasDelta + 12 - shift, fraction << shift);
+    return Pack(sign, kExpBiasToExtended + 12 - shift, fraction << shift);
   }
-  return Pack(sign, expD + kExpBiasDelta, kIntegerBit | (fraction << 11));
+  return Pack(sign, expD + kExpBiasToExtended, kIntegerBit | (fraction << 11));
 }
 
 double ToDouble(Extended a) {
@@ -69,7 +70,7 @@ Extended Extended::FromInt(int64_t value) {
   const bool sign = value < 0;
   const uint64_t magnitude = sign ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   if (magnitude == 0) return Extended();
-  const int shift = ext::CountLeadingZeros64(magnitude);
+  const int shift = CountLeadingZeros64(magnitude);
   return ext::Pack(sign, ext::kExpBias + 63 - shift, magnitude << shift);
 }
 

@@ -1,5 +1,5 @@
 // Division.
-#include "rtl/base/call_site.h"
+#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_internal.h"
 
@@ -7,35 +7,17 @@ namespace rtl {
 namespace ext {
 namespace {
 
-struct QuotientRemainder {
-  uint64_t quotient;
-  uint64_t remainder;
-};
-
-// (hi * 2^64 + lo) / d for hi < d, so that the quotient fits 64 bits.
-inline QuotientRemainder Divide128By64(uint64_t hi, uint64_t lo, uint64_t d) {
-#if defined(__x86_64__)
-  uint64_t q;
-  uint64_t r;
-  __asm__("divq %[d]" : "=a"(q), "=d"(r) : [d] "r"(d), "a"(lo), "d"(hi) : "cc");
-  return {q, r};
-#else
-  const uint128 n = Join128(hi, lo);
-  return {static_cast<uint64_t>(n / d), static_cast<uint64_t>(n % d)};
-#endif
-}
-
 Extended DivFinite(bool signZ, Unpacked a, Unpacked b) {
   // sigA / sigB lies in (1/2, 2): halve the dividend when it is the larger, so that the 64-bit
   // quotient has its integer bit set.
   const uint64_t ge = a.sig >= b.sig;
   const uint128 dividend = Join128(a.sig, 0) >> ge;
-  const QuotientRemainder qr = Divide128By64(High64(dividend), Low64(dividend), b.sig);
+  const QuotientRemainder qr = DivRem128By64(High64(dividend), Low64(dividend), b.sig);
   // The rounding needs only where remainder / sigB lies against one half and whether it is
   // zero, so extra stands for it: 0, below half (1), half, or above half.
   const uint64_t r = qr.remainder;
   const uint64_t rest = b.sig - r;  // r < sigB, so 2r compares with sigB as r with rest
-  const uint64_t extra = r == 0 ? 0 : r < rest ? 1 : r == rest ? 0x8000000000000000u : UINT64_MAX;
+  const uint64_t extra = r == 0 ? 0 : r < rest ? 1 : r == rest ? kHalfUnit64 : UINT64_MAX;
   return RoundPackToExtended(signZ, a.exp - b.exp + (kExpBias - 1) + static_cast<int32_t>(ge),
                              qr.quotient, extra);
 }

@@ -1,64 +1,21 @@
 // Internals of the software extended type, shared by its operations, the number reader and the
-// cosine. Nothing outside src/rtl includes this header.
-//
-// Terms used throughout:
-// - sign, exp, sig: the fields of a value; exp is biased by 16383, sig holds the integer bit in
-//   bit 63. Operands are A and B, the result Z.
-// - extra: 64 more significand bits below sig's last place; its top bit is worth half a unit.
-// - jam: a right shift that ORs every bit shifted out into the lowest bit kept (the sticky bit),
-//   so that rounding still knows the value was not exact.
+// cosine. Only the layers above the extended type's (the converters) include it, never a program.
+// The terms sign, exp, sig, extra and jam are those of rtl/base/primitives.h.
 #pragma once
 
 #include <cstdint>
 
+#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 
 namespace rtl::ext {
 
-// __extension__ keeps -Wpedantic quiet about the compiler's 128-bit integer.
-__extension__ typedef unsigned __int128 uint128;
-
-inline constexpr int kExpBias = 16383;
-inline constexpr int kExpMax = 0x7FFF;  // infinities and NaNs
-inline constexpr uint64_t kIntegerBit = 0x8000000000000000u;
-inline constexpr uint64_t kQuietBit = 0x4000000000000000u;
+using extended_format::kExpBias;
+using extended_format::kExpMax;
+using extended_format::kIntegerBit;
+using extended_format::kQuietBit;
 // The default NaN an invalid operation delivers when masked (the x87 "real indefinite").
 inline constexpr Extended kDefaultNaN = Extended::FromBits(0xFFFF, 0xC000000000000000u);
-
-// Number of leading zero bits; 64 for 0.
-inline int CountLeadingZeros64(uint64_t a) {
-  return a == 0 ? 64 : __builtin_clzll(a);
-}
-
-// a >> dist with the bits shifted out jammed into bit 0; any dist >= 0.
-inline uint64_t ShiftRightJam64(uint64_t a, uint32_t dist) {
-  if (dist == 0) return a;
-  if (dist < 64) return (a >> dist) | ((a << (64 - dist)) != 0);
-  return a != 0;
-}
-
-// a >> dist with the bits shifted out jammed into bit 0; any dist >= 0.
-inline uint128 ShiftRightJam128(uint128 a, uint32_t dist) {
-  if (dist == 0) return a;
-  if (dist < 128) return (a >> dist) | ((a << (128 - dist)) != 0);
-  return a != 0;
-}
-
-// Number of leading zero bits of a 128-bit value; 128 for 0.
-inline int CountLeadingZeros128(uint128 a) {
-  const auto hi = static_cast<uint64_t>(a >> 64);
-  return hi != 0 ? CountLeadingZeros64(hi) : 64 + CountLeadingZeros64(static_cast<uint64_t>(a));
-}
-
-inline uint128 Join128(uint64_t hi, uint64_t lo) {
-  return (static_cast<uint128>(hi) << 64) | lo;
-}
-inline uint64_t High64(uint128 a) {
-  return static_cast<uint64_t>(a >> 64);
-}
-inline uint64_t Low64(uint128 a) {
-  return static_cast<uint64_t>(a);
-}
 
 inline Extended Pack(bool sign, int32_t exp, uint64_t sig) {
   return Extended::FromBits(static_cast<uint16_t>((static_cast<unsigned>(sign) << 15) | exp), sig);
@@ -136,19 +93,22 @@ inline void CheckFaults(const void* site) {
 }
 
 // ---- Round and pack ------------------------------------------------------------------------
+//
+// One routine for each format is the only code that rounds to it and decides its overflow and
+// underflow. Each is written in two parts: the common case, a normalized result well inside the
+// normal range, inline here where the callers' compilers can see it; and an out-of-line
+// continuation (extended_round_pack.cpp) that takes over exactly where the inline part stops,
+// for a significand that is not normalized, a result in the top binade or beyond, and a result
+// below the normal range. Both round to nearest with ties to even and set inexact, underflow
+// (tininess after rounding, as the x87 unit detects it) and overflow.
 
-// Each routine below has its common case inline, a result well inside the normal range, and the
-// rest out of line (extended_round_pack.cpp); the out-of-line one alone handles every case, so
-// the inline part is only its first branch, kept where the callers' compilers can see it.
+// The continuations: only the inline routines below call them.
+Extended RoundPackToExtendedRest(bool sign, int32_t exp, uint64_t sig, uint64_t extra);
+uint64_t RoundPackToDoubleBitsRest(bool sign, int32_t exp, uint64_t sig, bool sticky);
 
-// The whole of RoundPackToExtended, and of RoundPackToDoubleBits (for the cases they leave).
-Extended RoundPackToExtendedAny(bool sign, int32_t exp, uint64_t sig, uint64_t extra);
-uint64_t RoundPackToDoubleBitsAny(bool sign, int32_t exp, uint64_t sig, bool sticky);
-
-// Whether sig + extra/2^64 rounds up to sig + 1 (extra's top bit is worth half a unit).
+// Whether sig + extra/2^64 rounds up to sig + 1, ties to even.
 inline bool RoundsUp(uint64_t sig, uint64_t extra) {
-  constexpr uint64_t kHalf = 0x8000000000000000u;
-  return extra > kHalf || (extra == kHalf && (sig & 1) != 0);
+  return extra > kHalfUnit64 || (extra == kHalfUnit64 && (sig & 1) != 0);
 }
 
 // Rounds sig + extra/2^64, extra nonzero, to sig's last place and raises inexact. Returns true
@@ -161,17 +121,22 @@ inline bool RoundSigInexact(uint64_t* sig, uint64_t extra) {
   return true;
 }
 
-// A double's significand sigD (integer bit included) rounded by `low`, the 11 bits below its
-// last place shifted up over the sticky bit (0x800 is exactly half a unit), ties to even.
+// The 11 bits of an extended significand below a double's last place, shifted up over the
+// sticky bit, so that 0x800 is exactly half a unit of the double.
+inline uint64_t DoubleRoundBits(uint64_t sig, bool sticky) {
+  return ((sig & 0x7FF) << 1) | static_cast<uint64_t>(sticky);
+}
+inline constexpr uint64_t kDoubleHalfUnit = 0x800;
+
+// A double's significand sigD (integer bit included) rounded by DoubleRoundBits, ties to even.
 inline uint64_t RoundDoubleSig(uint64_t sigD, uint64_t low) {
-  return sigD + (low > 0x800 || (low == 0x800 && (sigD & 1) != 0));
+  return sigD + (low > kDoubleHalfUnit || (low == kDoubleHalfUnit && (sigD & 1) != 0));
 }
 
-// The only routine that rounds to the extended format and decides its overflow and underflow.
-// The value is (sig + extra / 2^64) * 2^(exp - 16383 - 63), with sig normalized (bit 63 set)
-// unless the value is zero; exp may lie anywhere: at 0 or below the value is denormalized (with a
-// jam), at 0x7FFF or above it overflows. Rounds to nearest, ties to even, and sets inexact,
-// underflow and overflow as an x87 unit does.
+// The value (sig + extra / 2^64) * 2^(exp - 16383 - 63) rounded to the extended format. sig is
+// normalized (bit 63 set) unless the value is zero, or the routine shifts it first; exp may lie
+// anywhere: at 0 or below the value is denormalized (with a jam), at 0x7FFF or above it
+// overflows.
 inline Extended RoundPackToExtended(bool sign, int32_t exp, uint64_t sig, uint64_t extra) {
   // Below the top binade even a carry out of the significand stays finite.
   if (static_cast<uint32_t>(exp - 1) < kExpMax - 2 && (sig & kIntegerBit) != 0) {
@@ -179,29 +144,25 @@ inline Extended RoundPackToExtended(bool sign, int32_t exp, uint64_t sig, uint64
     if (RoundSigInexact(&sig, extra)) ++exp;
     return Pack(sign, exp, sig);
   }
-  return RoundPackToExtendedAny(sign, exp, sig, extra);
+  return RoundPackToExtendedRest(sign, exp, sig, extra);
 }
-// The same for a sig that need not be normalized: shifts it left first (sig and extra as one).
-Extended NormRoundPackToExtended(bool sign, int32_t exp, uint64_t sig, uint64_t extra);
 
-// The only routine that rounds to double. The value is (sig + sticky) * 2^(exp - 16383 - 63) with
-// sig normalized unless zero, `sticky` meaning "more nonzero bits lie below sig". Returns the bits
-// of the double, subnormals and overflow included, setting inexact, underflow and overflow.
+// The value (sig + sticky) * 2^(exp - 16383 - 63), sig normalized unless zero and `sticky`
+// meaning "more nonzero bits lie below sig", rounded to double; returns the double's bits,
+// subnormals and overflow included.
 inline uint64_t RoundPackToDoubleBits(bool sign, int32_t exp, uint64_t sig, bool sticky) {
-  // The double's biased exponent: the extended bias is 16383, the double's 1023.
-  const int32_t expD = exp - (kExpBias - 1023);
+  const int32_t expD = exp - double_format::kExpBiasToExtended;
   // A normal result below the largest binade, which no rounding can carry out of the range.
-  if (static_cast<uint32_t>(expD - 1) < 0x7FD && (sig & kIntegerBit) != 0) {
-    // The 11 bits below the double's last place, shifted up over the sticky bit: 0x800 is then
-    // exactly half a unit.
-    const uint64_t low = ((sig & 0x7FF) << 1) | sticky;
+  if (static_cast<uint32_t>(expD - 1) < double_format::kExpMax - 2 && (sig & kIntegerBit) != 0) {
+    const uint64_t low = DoubleRoundBits(sig, sticky);
     if (low != 0) RaiseFlags(kFloatInexact);
     // sigD holds the integer bit, which adds one to the exponent field, and a carry to 2^53 adds
     // one more: both land right.
     return (static_cast<uint64_t>(sign) << 63) |
-           ((static_cast<uint64_t>(expD - 1) << 52) + RoundDoubleSig(sig >> 11, low));
+           ((static_cast<uint64_t>(expD - 1) << double_format::kFractionBits) +
+            RoundDoubleSig(sig >> 11, low));
   }
-  return RoundPackToDoubleBitsAny(sign, exp, sig, sticky);
+  return RoundPackToDoubleBitsRest(sign, exp, sig, sticky);
 }
 
 // ---- Unchecked operations ------------------------------------------------------------------

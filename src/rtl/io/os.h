@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "rtl/base/primitives.h"
+
 namespace rtl::os {
 
 using Handle = intptr_t;
@@ -54,7 +56,7 @@ struct Os {
 // Ends the process through `os` with this code.
 [[noreturn]] inline void ExitProcess(const Os& os, int code) {
   os.exit_process(code);
-  __builtin_unreachable();
+  RTL_UNREACHABLE();
 }
 
 // The process's set-up before the main block: what the platform needs so that failures reach the

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "rtl/base/call_site.h"
 #include "rtl/base/errors.h"
+#include "rtl/base/primitives.h"
 #include "rtl/convert/real_read.h"
 #include "rtl/convert/real_text.h"
 #include "rtl/extended/extended_internal.h"

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "rtl/base/primitives.h"
 #include "rtl/io/os.h"
 #include "rtl/io/text.h"
 
@@ -130,7 +131,7 @@ void EndWriteln(TextOut& out);
 
 // Writes the items (texts and real fields) to standard output.
 template <class... Items>
-[[gnu::always_inline]] inline void Write(const Items&... items) {
+RTL_ALWAYS_INLINE void Write(const Items&... items) {
   TextOut& out = Output();
   (detail::PutItem(out, items), ...);
   detail::EndWrite(out);
@@ -138,7 +139,7 @@ template <class... Items>
 
 // Writes the items and a line end.
 template <class... Items>
-[[gnu::always_inline]] inline void Writeln(const Items&... items) {
+RTL_ALWAYS_INLINE void Writeln(const Items&... items) {
   TextOut& out = Output();
   (detail::PutItem(out, items), ...);
   detail::EndWriteln(out);

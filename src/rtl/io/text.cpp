@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "rtl/base/call_site.h"
 #include "rtl/base/errors.h"
+#include "rtl/base/primitives.h"
 
 namespace rtl {
 
