@@ -14,9 +14,9 @@
 namespace rtl {
 namespace {
 
-const Extended kZero = Extended::FromInt(0);
-const Extended kOne = Extended::FromInt(1);
-const Extended kTwo = Extended::FromInt(2);
+const Extended kZero = Extended::FromDouble(0.0);
+const Extended kOne = Extended::FromDouble(1.0);
+const Extended kTwo = Extended::FromDouble(2.0);
 const Extended kInf = Extended::FromBits(0x7FFF, 0x8000000000000000);
 const Extended kQuietNaN = Extended::FromBits(0x7FFF, 0xC000000000000000);
 const Extended kSignalingNaN = Extended::FromBits(0x7FFF, 0x8000000000000001);
@@ -95,7 +95,7 @@ TEST_F(FaultTest, UnderflowDenormalAndInexactAreSilent) {
   EXPECT_TRUE(SameBits(z, Extended::FromBits(0, 0x3000000000000000)));
   EXPECT_NO_THROW(z = z * z);  // far below the smallest denormal
   EXPECT_TRUE(SameBits(z, kZero));
-  EXPECT_NO_THROW(z = kOne / Extended::FromInt(3));
+  EXPECT_NO_THROW(z = kOne / Extended::FromDouble(3.0));
   double d = 0;
   EXPECT_NO_THROW(d = ToDouble(Extended::FromBits(0x3BCD, 0xC000000000000000)));  // 1.5 2^-1074
   EXPECT_EQ(std::bit_cast<uint64_t>(d), 2u);
@@ -135,8 +135,8 @@ TEST_F(FaultTest, RaisedFaultIsClearedSoTheNextOperationRunsClean) {
 TEST_F(FaultTest, UncheckedOperationsDeferToOneCheck) {
   // Several steps with their faults pending, raised once, by the first in the order invalid,
   // zero-divide, overflow.
-  const Extended overflowed = ext::Mul(kMax, kMax);
-  const Extended invalid = ext::Sub(overflowed, overflowed);
+  const Extended overflowed = ext::UncheckedMul(kMax, kMax);
+  const Extended invalid = ext::UncheckedSub(overflowed, overflowed);
   EXPECT_TRUE(SameBits(invalid, ext::kDefaultNaN));
   EXPECT_THROW(ext::CheckFaults(&kOne), EInvalidOp);
   EXPECT_NO_THROW(ext::CheckFaults(&kOne));
@@ -169,9 +169,6 @@ TEST_F(FaultTest, KnownResults) {
     EXPECT_TRUE(SameBits(row.a * row.b, row.product));
     EXPECT_TRUE(SameBits(row.a / row.b, row.quotient));
   }
-  EXPECT_TRUE(
-      SameBits(Extended::FromInt(INT64_MIN), Extended::FromBits(0xC03E, 0x8000000000000000)));
-  EXPECT_TRUE(SameBits(Extended::FromInt(-3), Extended::FromBits(0xC000, 0xC000000000000000)));
   EXPECT_TRUE(SameBits(Extended::FromDouble(std::numeric_limits<double>::denorm_min()),
                        Extended::FromBits(0x3BCD, 0x8000000000000000)));
   // To double from the 64-bit significand: 11 low bits of 0x401 lie above the double's halfway

@@ -99,9 +99,9 @@ TEST_F(MpfrTest, ToDoubleMatches) {
   EXPECT_EQ(diffs.count(), 0) << diffs.text();
 }
 
-// ---- Exact conversions: subnormal doubles, INT64_MIN ----------------------------------------
+// ---- Exact conversions: subnormal doubles ----------------------------------------
 
-TEST_F(MpfrTest, FromDoubleAndFromIntAreExact) {
+TEST_F(MpfrTest, FromDoubleIsExact) {
   mpfr::Reference reference;
   Differences diffs;
   mpfr_t want, got;
@@ -116,18 +116,6 @@ TEST_F(MpfrTest, FromDoubleAndFromIntAreExact) {
     if (!mpfr_equal_p(want, got) || mpfr_signbit(want) != mpfr_signbit(got) ||
         (z.exp() != 0 && (z.sig() >> 63) == 0) || (z.exp() == 0 && z.sig() != 0)) {
       diffs.Add("fromdouble " + Hex64(std::bit_cast<uint64_t>(d)) + ": got " + Hex(z));
-    }
-  }
-  const int64_t edges[] = {0, 1, -1, INT64_MAX, INT64_MIN, INT64_MIN + 1, 1LL << 53, -(1LL << 62)};
-  for (int i = 0; i < kRandomCases / 4; ++i) {
-    // Magnitudes of every length, either sign (the random ones stay above INT64_MIN).
-    const int64_t random = static_cast<int64_t>(gen.Bits() >> (1 + gen.Below(63)));
-    const int64_t value = i < 8 ? edges[i] : i % 2 == 0 ? random : -random;
-    const Extended z = Extended::FromInt(value);
-    mpfr_set_sj(want, value, MPFR_RNDN);
-    reference.Set(got, z);
-    if (!mpfr_equal_p(want, got) || (z.sig() != 0 && (z.sig() >> 63) == 0)) {
-      diffs.Add("fromint " + Hex64(static_cast<uint64_t>(value)) + ": got " + Hex(z));
     }
   }
   mpfr_clears(want, got, static_cast<mpfr_ptr>(nullptr));

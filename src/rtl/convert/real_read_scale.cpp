@@ -274,12 +274,12 @@ RTL_NOINLINE double DecimalToDoubleAny(const NumberToken& token) {
 
   const int32_t k = token.exp10;
   if (k >= kExp10Overflow) {
-    return ext::ToDouble(RoundToExtended(sign, 2048 - 128, ext::kIntegerBit, 0, true));
+    return ext::UncheckedToDouble(RoundToExtended(sign, 2048 - 128, ext::kIntegerBit, 0, true));
   }
   if (k <= kExp10Zero) {
-    return ext::ToDouble(RoundToExtended(sign, -2048 - 128, ext::kIntegerBit, 0, true));
+    return ext::UncheckedToDouble(RoundToExtended(sign, -2048 - 128, ext::kIntegerBit, 0, true));
   }
-  return ext::ToDouble(Scale(sign, sig, e2, k));
+  return ext::UncheckedToDouble(Scale(sign, sig, e2, k));
 }
 
 }  // namespace

@@ -38,8 +38,6 @@ class Extended {
   // The exact value of a double, subnormals included (a signaling NaN raises invalid and becomes
   // quiet, as loading it into an x87 register does).
   static Extended FromDouble(double value);
-  // The exact value of a 64-bit integer.
-  static Extended FromInt(int64_t value);
 
   constexpr uint16_t sign_exp() const { return sign_exp_; }
   constexpr uint64_t sig() const { return sig_; }

@@ -1,5 +1,4 @@
 // Addition and subtraction.
-#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_internal.h"
 
@@ -91,26 +90,14 @@ Extended AddSigned(Extended a, Extended b, bool signB) {
 
 }  // namespace
 
-Extended Add(Extended a, Extended b) {
+Extended UncheckedAdd(Extended a, Extended b) {
   return AddSigned(a, b, b.sign());
 }
-Extended Sub(Extended a, Extended b) {
+Extended UncheckedSub(Extended a, Extended b) {
   return AddSigned(a, b, !b.sign());
 }
 
 }  // namespace ext
-
-RTL_NOINLINE Extended operator+(Extended a, Extended b) {
-  const Extended z = ext::Add(a, b);
-  ext::CheckFaults(RTL_CALL_SITE());
-  return z;
-}
-
-RTL_NOINLINE Extended operator-(Extended a, Extended b) {
-  const Extended z = ext::Sub(a, b);
-  ext::CheckFaults(RTL_CALL_SITE());
-  return z;
-}
 
 Extended operator-(Extended a) {
   return Extended::FromBits(static_cast<uint16_t>(a.sign_exp() ^ 0x8000), a.sig());

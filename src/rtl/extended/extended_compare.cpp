@@ -1,5 +1,4 @@
 // Comparisons.
-#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_internal.h"
 
@@ -36,53 +35,17 @@ Order Compare(Extended a, Extended b, bool signaling) {
 
 }  // namespace
 
-bool Equal(Extended a, Extended b) {
+bool UncheckedEqual(Extended a, Extended b) {
   return Compare(a, b, false) == Order::kEqual;
 }
-bool Less(Extended a, Extended b) {
+bool UncheckedLess(Extended a, Extended b) {
   return Compare(a, b, true) == Order::kLess;
 }
-bool LessEqual(Extended a, Extended b) {
+bool UncheckedLessEqual(Extended a, Extended b) {
   const Order order = Compare(a, b, true);
   return order == Order::kLess || order == Order::kEqual;
 }
 
 }  // namespace ext
-
-RTL_NOINLINE bool operator==(Extended a, Extended b) {
-  const bool z = ext::Equal(a, b);
-  ext::CheckFaults(RTL_CALL_SITE());
-  return z;
-}
-
-RTL_NOINLINE bool operator!=(Extended a, Extended b) {
-  const bool z = !ext::Equal(a, b);
-  ext::CheckFaults(RTL_CALL_SITE());
-  return z;
-}
-
-RTL_NOINLINE bool operator<(Extended a, Extended b) {
-  const bool z = ext::Less(a, b);
-  ext::CheckFaults(RTL_CALL_SITE());
-  return z;
-}
-
-RTL_NOINLINE bool operator<=(Extended a, Extended b) {
-  const bool z = ext::LessEqual(a, b);
-  ext::CheckFaults(RTL_CALL_SITE());
-  return z;
-}
-
-RTL_NOINLINE bool operator>(Extended a, Extended b) {
-  const bool z = ext::Less(b, a);
-  ext::CheckFaults(RTL_CALL_SITE());
-  return z;
-}
-
-RTL_NOINLINE bool operator>=(Extended a, Extended b) {
-  const bool z = ext::LessEqual(b, a);
-  ext::CheckFaults(RTL_CALL_SITE());
-  return z;
-}
 
 }  // namespace rtl

@@ -1,7 +1,6 @@
-// Conversions between the extended type, doubles and 64-bit integers.
+// Conversions between the extended type and doubles.
 #include <bit>
 
-#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_internal.h"
 
@@ -18,7 +17,7 @@ constexpr uint64_t kDoubleDefaultNaN = 0xFFF8000000000000u;
 
 }  // namespace
 
-Extended FromDouble(double value) {
+Extended UncheckedFromDouble(double value) {
   const uint64_t bits = std::bit_cast<uint64_t>(value);
   const bool sign = (bits >> 63) != 0;
   const auto expD =
@@ -39,7 +38,7 @@ Extended FromDouble(double value) {
   return Pack(sign, expD + kExpBiasToExtended, kIntegerBit | (fraction << 11));
 }
 
-double ToDouble(Extended a) {
+double UncheckedToDouble(Extended a) {
   const uint64_t signBit = static_cast<uint64_t>(a.sign()) << 63;
   if (IsUnsupported(a)) {
     RaiseFlags(kFloatInvalid);
@@ -58,26 +57,5 @@ double ToDouble(Extended a) {
 }
 
 }  // namespace ext
-
-RTL_NOINLINE Extended Extended::FromDouble(double value) {
-  // Of the unmasked faults only invalid, for a signaling NaN, can arise here.
-  const Extended z = ext::FromDouble(value);
-  ext::CheckFaults(RTL_CALL_SITE());
-  return z;
-}
-
-Extended Extended::FromInt(int64_t value) {
-  const bool sign = value < 0;
-  const uint64_t magnitude = sign ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  if (magnitude == 0) return Extended();
-  const int shift = CountLeadingZeros64(magnitude);
-  return ext::Pack(sign, ext::kExpBias + 63 - shift, magnitude << shift);
-}
-
-RTL_NOINLINE double ToDouble(Extended a) {
-  const double z = ext::ToDouble(a);
-  ext::CheckFaults(RTL_CALL_SITE());
-  return z;
-}
 
 }  // namespace rtl

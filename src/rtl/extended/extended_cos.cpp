@@ -13,7 +13,6 @@
 // together err by less than 2^-123 relative, so the rounding to 64 bits can differ from the
 // correct one only where the exact cosine lies that close to a point halfway between two
 // extended values: the error stays below 0.5 + 2^-59 units in the last place.
-#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_cos_table.h"
 #include "rtl/extended/extended_internal.h"
@@ -218,7 +217,7 @@ inline Extended JustBelowOne() {
 
 }  // namespace
 
-Extended Cos(Extended a) {
+Extended UncheckedCos(Extended a) {
   if (!IsNormalFinite(a)) {
     if (IsUnsupported(a) || IsInf(a)) {
       RaiseFlags(kFloatInvalid);
@@ -281,11 +280,5 @@ Extended Cos(Extended a) {
 }
 
 }  // namespace ext
-
-RTL_NOINLINE Extended Cos(Extended a) {
-  const Extended z = ext::Cos(a);
-  ext::CheckFaults(RTL_CALL_SITE());
-  return z;
-}
 
 }  // namespace rtl

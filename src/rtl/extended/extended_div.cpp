@@ -1,5 +1,4 @@
 // Division.
-#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_internal.h"
 
@@ -53,7 +52,7 @@ Extended DivSpecial(Extended a, Extended b) {
 
 }  // namespace
 
-Extended Div(Extended a, Extended b) {
+Extended UncheckedDiv(Extended a, Extended b) {
   if (IsNormalFinite(a) && IsNormalFinite(b)) {
     return DivFinite(a.sign() != b.sign(), {a.exp(), a.sig()}, {b.exp(), b.sig()});
   }
@@ -61,11 +60,5 @@ Extended Div(Extended a, Extended b) {
 }
 
 }  // namespace ext
-
-RTL_NOINLINE Extended operator/(Extended a, Extended b) {
-  const Extended z = ext::Div(a, b);
-  ext::CheckFaults(RTL_CALL_SITE());
-  return z;
-}
 
 }  // namespace rtl

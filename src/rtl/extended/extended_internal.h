@@ -166,20 +166,21 @@ inline uint64_t RoundPackToDoubleBits(bool sign, int32_t exp, uint64_t sig, bool
 }
 
 // ---- Unchecked operations ------------------------------------------------------------------
-// The same results as the public operators of extended.h, raising flags only: a fault becomes
-// pending and is thrown by the caller's CheckFaults. Routines of the run-time that compute in
-// several steps (the reader, the cosine) call these and check once, with their own call site.
+// The results of the public operations of extended.h, raising flags only: a fault is left
+// pending, to be thrown by the caller's CheckFaults. extended_checked.cpp makes each public
+// operation from one of these; routines of the run-time that compute in several steps (the
+// reader, the cosine) call these and check once, with their own call site.
 
-Extended Add(Extended a, Extended b);
-Extended Sub(Extended a, Extended b);
-Extended Mul(Extended a, Extended b);
-Extended Div(Extended a, Extended b);
-bool Equal(Extended a, Extended b);      // quiet
-bool Less(Extended a, Extended b);       // signaling
-bool LessEqual(Extended a, Extended b);  // signaling
-Extended FromDouble(double value);
-double ToDouble(Extended a);
-Extended Cos(Extended a);
+Extended UncheckedAdd(Extended a, Extended b);
+Extended UncheckedSub(Extended a, Extended b);
+Extended UncheckedMul(Extended a, Extended b);
+Extended UncheckedDiv(Extended a, Extended b);
+bool UncheckedEqual(Extended a, Extended b);      // quiet
+bool UncheckedLess(Extended a, Extended b);       // signaling
+bool UncheckedLessEqual(Extended a, Extended b);  // signaling
+Extended UncheckedFromDouble(double value);
+double UncheckedToDouble(Extended a);
+Extended UncheckedCos(Extended a);
 
 // NaN handling: is a NaN (exponent all ones, fraction below the integer bit nonzero).
 inline bool IsNaN(Extended a) {

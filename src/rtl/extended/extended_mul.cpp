@@ -1,5 +1,4 @@
 // Multiplication.
-#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_internal.h"
 
@@ -33,7 +32,7 @@ Extended MulSpecial(Extended a, Extended b) {
 
 }  // namespace
 
-Extended Mul(Extended a, Extended b) {
+Extended UncheckedMul(Extended a, Extended b) {
   if (IsNormalFinite(a) && IsNormalFinite(b)) {
     return MulFinite(a.sign() != b.sign(), {a.exp(), a.sig()}, {b.exp(), b.sig()});
   }
@@ -41,11 +40,5 @@ Extended Mul(Extended a, Extended b) {
 }
 
 }  // namespace ext
-
-RTL_NOINLINE Extended operator*(Extended a, Extended b) {
-  const Extended z = ext::Mul(a, b);
-  ext::CheckFaults(RTL_CALL_SITE());
-  return z;
-}
 
 }  // namespace rtl
