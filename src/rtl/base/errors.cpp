@@ -24,34 +24,15 @@ char* WriteDecimal(int value, char* out) noexcept {
 
 char* InOutErrorMessage(int code, char* out, std::size_t capacity) noexcept {
   const char* fixed = nullptr;
-  switch (code) {
-    case 2:
-      fixed = "File not found";
-      break;
-    case 3:
-      fixed = "Invalid filename";
-      break;
-    case 4:
-      fixed = "Too many open files";
-      break;
-    case 5:
-      fixed = "File access denied";
-      break;
-    case 100:
-      fixed = "Read beyond end of file";
-      break;
-    case 101:
-      fixed = "Disk full";
-      break;
-    case 106:
-      fixed = "Invalid numeric input";
-      break;
-    default:
-      break;
+  for (const messages::CodeMessage& entry : messages::kInOutMessages) {
+    if (entry.code == code) fixed = entry.message;
   }
-  char generic[24] = "I/O error ";
+  char generic[24];
   if (fixed == nullptr) {
-    *WriteDecimal(code, generic + 10) = '\0';
+    constexpr std::size_t kPrefix = sizeof messages::kInOutOtherPrefix - 1;
+    for (std::size_t i = 0; i < kPrefix; ++i)
+      generic[i] = messages::kInOutOtherPrefix[i];
+    *WriteDecimal(code, generic + kPrefix) = '\0';
     fixed = generic;
   }
   if (capacity == 0) return out;

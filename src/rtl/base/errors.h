@@ -1,4 +1,4 @@
-// The run-time's exception classes and their messages.
+// The run-time's exception classes. Their names and messages are those of messages.h.
 //
 // Every failure of the programs is one of these exceptions, raised by the run-time and left
 // unhandled, so that the error report (error_report.h) ends the run. An exception carries its
@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+
+#include "rtl/base/messages.h"
 
 namespace rtl {
 
@@ -33,7 +35,7 @@ class Exception {
 class EInOutError final : public Exception {
  public:
   EInOutError(int code, const void* site) noexcept;
-  const char* ClassName() const noexcept override { return "EInOutError"; }
+  const char* ClassName() const noexcept override { return messages::kInOutError.class_name; }
   const char* Message() const noexcept override { return message_; }
   int code() const noexcept { return code_; }
 
@@ -42,35 +44,23 @@ class EInOutError final : public Exception {
   char message_[24];  // "I/O error -2147483648" fits
 };
 
+// An exception whose class name and message are fixed texts of messages.h.
+template <const messages::ExceptionText& kText>
+class FixedTextException final : public Exception {
+ public:
+  explicit FixedTextException(const void* site) noexcept : Exception(site) {}
+  const char* ClassName() const noexcept override { return kText.class_name; }
+  const char* Message() const noexcept override { return kText.message; }
+};
+
 // Floating-point faults that the run-time does not mask.
-class EInvalidOp final : public Exception {
- public:
-  explicit EInvalidOp(const void* site) noexcept : Exception(site) {}
-  const char* ClassName() const noexcept override { return "EInvalidOp"; }
-  const char* Message() const noexcept override { return "Invalid floating point operation"; }
-};
-
-class EZeroDivide final : public Exception {
- public:
-  explicit EZeroDivide(const void* site) noexcept : Exception(site) {}
-  const char* ClassName() const noexcept override { return "EZeroDivide"; }
-  const char* Message() const noexcept override { return "Floating point division by zero"; }
-};
-
-class EOverflow final : public Exception {
- public:
-  explicit EOverflow(const void* site) noexcept : Exception(site) {}
-  const char* ClassName() const noexcept override { return "EOverflow"; }
-  const char* Message() const noexcept override { return "Floating point overflow"; }
-};
-
+using EInvalidOp = FixedTextException<messages::kInvalidOp>;
+using EZeroDivide = FixedTextException<messages::kZeroDivide>;
+using EOverflow = FixedTextException<messages::kOverflow>;
 // Memory for a text could not be had.
-class EOutOfMemory final : public Exception {
- public:
-  explicit EOutOfMemory(const void* site) noexcept : Exception(site) {}
-  const char* ClassName() const noexcept override { return "EOutOfMemory"; }
-  const char* Message() const noexcept override { return "Out of memory"; }
-};
+using EOutOfMemory = FixedTextException<messages::kOutOfMemory>;
+// An exception of a kind the run-time does not raise itself, reported in its place.
+using EUnknown = FixedTextException<messages::kUnknown>;
 
 // The message of an I/O result code: "Read beyond end of file" for 100, "I/O error 42" for an
 // unlisted 42. Writes at most `capacity` bytes including the terminating NUL; returns `out`.

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "rtl/base/errors.h"
+#include "rtl/base/messages.h"
 #include "rtl/base/primitives.h"
 #include "rtl/convert/real_read.h"
 #include "rtl/convert/real_text.h"
@@ -12,6 +13,10 @@
 namespace rtl {
 
 namespace {
+
+using messages::kInOutInputNotOpen;
+using messages::kInOutInvalidNumber;
+using messages::kInOutOutputNotOpen;
 
 // The first failure since the last check; later failures do not overwrite it.
 int g_in_out_result = 0;
@@ -85,8 +90,7 @@ void TextOut::Put(const uint8_t* bytes, std::size_t length) noexcept {
 }
 
 void TextOut::PutLineEnd() noexcept {
-  static constexpr uint8_t kLineEnd[2] = {'\r', '\n'};
-  Put(kLineEnd, 2);
+  Put(reinterpret_cast<const uint8_t*>(messages::kLineEnd), sizeof messages::kLineEnd - 1);
 }
 
 void TextOut::PutReal(double value, int width, int decimals) noexcept {

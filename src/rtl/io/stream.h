@@ -24,12 +24,6 @@ namespace rtl {
 
 inline constexpr std::size_t kStreamBufferSize = 128;
 
-// I/O result codes of the streams themselves (the system's own codes are passed through).
-inline constexpr int kInOutInvalidNumber = 106;  // a number read from text that is no number
-inline constexpr int kInOutInputNotOpen = 104;   // standard input cannot be opened
-inline constexpr int kInOutOutputNotOpen =
-    105;  // standard output cannot be opened or is of no known kind
-
 // The I/O result of the operations since the last check: 0, or the first failure's code.
 int InOutResult();
 // Takes the I/O result and resets it to 0; throws EInOutError(code, site) when it was nonzero.

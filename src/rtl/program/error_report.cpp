@@ -1,5 +1,6 @@
 #include "rtl/program/error_report.h"
 
+#include "rtl/base/messages.h"
 #include "rtl/io/stream.h"
 
 namespace rtl {
@@ -44,20 +45,21 @@ std::size_t FormatErrorReport(const Exception& e, const char* module_path, uintp
                               char* out, std::size_t capacity) noexcept {
   ReportBuffer report{out, capacity};
   const uintptr_t site = reinterpret_cast<uintptr_t>(e.site());
-  report.Append("Exception ");
+  report.Append(messages::kReportException);
   report.Append(e.ClassName());
-  report.Append(" in module ");
+  report.Append(messages::kReportInModule);
   report.Append(BaseName(module_path));
-  report.Append(" at ");
-  report.AppendHex(site == 0 ? 0 : site - module_base, 8);
-  report.Append(".\r\n");
+  report.Append(messages::kReportAt);
+  report.AppendHex(site == 0 ? 0 : site - module_base, messages::kReportOffsetDigits);
+  report.Append(messages::kReportDot);
+  report.Append(messages::kLineEnd);
   const char* message = e.Message();
   report.Append(message);
   std::size_t message_length = 0;
   while (message[message_length] != '\0')
     ++message_length;
-  if (message_length > 0 && message[message_length - 1] != '.') report.Append(".");
-  report.Append("\r\n");
+  if (message_length > 0 && message[message_length - 1] != '.') report.Append(messages::kReportDot);
+  report.Append(messages::kLineEnd);
   return report.length;
 }
 
@@ -74,8 +76,8 @@ void ReportErrorAndExit(const Exception& e) {
   const os::Handle error = os.std_handle(os::StdStream::kError);
   if (error != os::kNoHandle) {
     os.write(error, reinterpret_cast<const uint8_t*>(text), length);
-    static constexpr uint8_t kLineEnd[2] = {'\r', '\n'};
-    os.write(error, kLineEnd, 2);
+    os.write(error, reinterpret_cast<const uint8_t*>(messages::kLineEnd),
+             sizeof messages::kLineEnd - 1);
   }
   os::ExitProcess(os, 1);
 }

@@ -20,14 +20,6 @@ RTL_NOINLINE void CloseStandardStreams() {
   CheckInOut(RTL_CALL_SITE());
 }
 
-// An exception of a kind the run-time does not raise itself.
-class EUnknown final : public Exception {
- public:
-  EUnknown() noexcept : Exception(nullptr) {}
-  const char* ClassName() const noexcept override { return "Exception"; }
-  const char* Message() const noexcept override { return "Unknown exception"; }
-};
-
 // What the report needs of an exception, copied out of its handler. The report then runs after the
 // handler has ended and released the exception object, so that the process ends with nothing of
 // its own left allocated.
@@ -64,7 +56,7 @@ void RunProgram(void (*main_block)(), const os::Os& os) {
   } catch (const std::bad_alloc&) {
     failure.emplace(EOutOfMemory(nullptr));
   } catch (...) {
-    failure.emplace(EUnknown());
+    failure.emplace(EUnknown(nullptr));
   }
   if (failure) ReportErrorAndExit(*failure);
   os::ExitProcess(CurrentOs(), 0);
