@@ -176,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   const Outcome want = Model(stream, end_error);
 
-  rtl::ResetStandardStreams(rtl_test::FakeOs(&system));
+  rtl::InitStandardStreams(rtl_test::FakeOs(&system));
   rtl::SetFloatMask(rtl::kFloatDefaultMask);
   rtl::ClearFloatStatus();
   Outcome got;
@@ -194,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       in.ReadLine();
       ++got.lines_left;
     }
-    got.final_error = rtl::InOutResult();
+    got.final_error = rtl_test::TakeInOutResult();
   } catch (const rtl::EInOutError& e) {
     got.kind = Kind::kInOutError;
     got.code = e.code();

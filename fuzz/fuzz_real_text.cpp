@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::size_t pad =
       width > 0 && static_cast<std::size_t>(width) > want.size() ? width - want.size() : 0;
   const std::string field = std::string(pad, ' ') + want;
-  if (rtl::InOutResult() != 0 || system.Output() != field) {
+  if (rtl_test::TakeInOutResult() != 0 || system.Output() != field) {
     Differ(bits, decimals, width, system.Output(), field);
   }
   return 0;

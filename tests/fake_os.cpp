@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "rtl/base/errors.h"
+#include "rtl/io/stream.h"
+
 namespace rtl_test {
 
 namespace {
@@ -78,6 +81,15 @@ constexpr rtl::os::Os kFakeOs = {StdHandle,      HandleKind, Read,      Write,
 const rtl::os::Os& FakeOs(FakeSystem* system) {
   g_system = system;
   return kFakeOs;
+}
+
+int TakeInOutResult() {
+  try {
+    rtl::CheckInOut(nullptr);
+  } catch (const rtl::EInOutError& e) {
+    return e.code();
+  }
+  return 0;
 }
 
 }  // namespace rtl_test

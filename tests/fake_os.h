@@ -50,4 +50,8 @@ struct ExitCalled {
   int code;
 };
 
+// Takes the I/O result through the streams' own check: 0, or the code of the EInOutError that
+// the check raised (the result is then reset, as after any check).
+int TakeInOutResult();
+
 }  // namespace rtl_test

@@ -24,11 +24,11 @@ Text MakeText(const std::string& s) {
 TEST(Text, CopiesShareBytesUntilOneIsChanged) {
   Text a = MakeText("abc");
   Text b = a;
-  EXPECT_TRUE(a.SharesBytesWith(b));
+  EXPECT_EQ(a.bytes(), b.bytes());  // one block, no copy yet
   b.UniqueBytes()[0] = 'X';
   EXPECT_EQ(Bytes(a), "abc");
   EXPECT_EQ(Bytes(b), "Xbc");
-  EXPECT_FALSE(a.SharesBytesWith(b));
+  EXPECT_NE(a.bytes(), b.bytes());
 }
 
 TEST(Text, ConstantIsCopiedWhenFirstChanged) {
@@ -56,7 +56,7 @@ TEST(Text, HoldsEveryByteValue) {
   EXPECT_EQ(t.length(), 256u);
   EXPECT_EQ(Bytes(t), all);
   Text copy = t;
-  EXPECT_EQ(copy, t);
+  EXPECT_EQ(Bytes(copy), all);
 }
 
 TEST(Text, AssignmentReleasesTheOldBlock) {
@@ -121,7 +121,7 @@ TEST(CyrToConsole, LeavesTheArgumentUnchanged) {
   Text original = MakeText("\xE2\xE2\xE5\xE4\xE8\xF2\xE5");
   Text recoded = CyrToConsole(original);
   EXPECT_EQ(Bytes(original), "\xE2\xE2\xE5\xE4\xE8\xF2\xE5");
-  EXPECT_FALSE(recoded.SharesBytesWith(original));
+  EXPECT_NE(recoded.bytes(), original.bytes());
   static const char kConstant[] = "\xCF\xF0\xE8";
   Text constant = kConstant;
   EXPECT_EQ(Bytes(CyrToConsole(constant)), "\x8F\xE0\xA8");
@@ -131,7 +131,7 @@ TEST(CyrToConsole, LeavesTheArgumentUnchanged) {
 TEST(CyrToConsole, TextWithoutLettersIsNotCopied) {
   Text ascii = MakeText("y=6x+3.5x/(3.5x+1)");
   Text result = CyrToConsole(ascii);
-  EXPECT_TRUE(result.SharesBytesWith(ascii));
+  EXPECT_EQ(result.bytes(), ascii.bytes());
 }
 
 }  // namespace

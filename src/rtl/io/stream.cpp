@@ -29,10 +29,6 @@ constexpr uint8_t kEndOfFileByte = 26;  // Ctrl+Z: the end of input wherever it 
 
 }  // namespace
 
-int InOutResult() {
-  return g_in_out_result;
-}
-
 void CheckInOut(const void* site) {
   const int code = g_in_out_result;
   if (code == 0) return;
@@ -203,7 +199,6 @@ void TextIn::ReadLine() noexcept {
 
 namespace {
 
-const os::Os* g_os = nullptr;
 alignas(TextOut) unsigned char g_output_storage[sizeof(TextOut)];
 alignas(TextIn) unsigned char g_input_storage[sizeof(TextIn)];
 TextOut* g_output = nullptr;
@@ -211,25 +206,17 @@ TextIn* g_input = nullptr;
 
 }  // namespace
 
-void ResetStandardStreams(const os::Os& os) {
-  g_os = &os;
+void InitStandardStreams(const os::Os& os) {
   g_output = new (g_output_storage) TextOut(os, os::StdStream::kOutput);
   g_input = new (g_input_storage) TextIn(os, os::StdStream::kInput);
   g_in_out_result = 0;
 }
 
-const os::Os& CurrentOs() {
-  if (g_os == nullptr) ResetStandardStreams(os::SystemOs());
-  return *g_os;
-}
-
 TextOut& Output() {
-  if (g_output == nullptr) ResetStandardStreams(os::SystemOs());
   return *g_output;
 }
 
 TextIn& Input() {
-  if (g_input == nullptr) ResetStandardStreams(os::SystemOs());
   return *g_input;
 }
 

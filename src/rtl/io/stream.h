@@ -24,8 +24,6 @@ namespace rtl {
 
 inline constexpr std::size_t kStreamBufferSize = 128;
 
-// The I/O result of the operations since the last check: 0, or the first failure's code.
-int InOutResult();
 // Takes the I/O result and resets it to 0; throws EInOutError(code, site) when it was nonzero.
 void CheckInOut(const void* site);
 
@@ -43,8 +41,6 @@ class TextOut {
   void EndStatement() noexcept;
   // Writes out every held byte. On a failed write the held bytes are dropped.
   void Flush() noexcept;
-
-  std::size_t held() const noexcept { return used_; }
 
  private:
   bool Open() noexcept;
@@ -89,14 +85,13 @@ class TextIn {
   uint8_t buffer_[kStreamBufferSize];
 };
 
-// The standard streams, opened on their first use.
+// The standard streams on `os`: the program's start (runtime.h) calls this once, before the
+// main block; tests call it with a fake seam, each time for fresh streams (held output is
+// dropped, the I/O result reset). The handles are opened at their first use.
+void InitStandardStreams(const os::Os& os);
+// The standard streams; InitStandardStreams must have run.
 TextOut& Output();
 TextIn& Input();
-// Puts fresh standard streams on this seam (held output is dropped). The run-time calls it at
-// start with the system's seam; tests call it with a fake.
-void ResetStandardStreams(const os::Os& os);
-// The seam the standard streams and the error report use.
-const os::Os& CurrentOs();
 
 // ---- Statements ------------------------------------------------------------------------------
 // Each call below is one statement on a standard stream, ending with its I/O check.

@@ -70,9 +70,4 @@ uint8_t* Text::UniqueBytes() {
   return block_->bytes();
 }
 
-bool operator==(const Text& a, const Text& b) noexcept {
-  return a.length_ == b.length_ && (a.length_ == 0 || a.bytes_ == b.bytes_ ||
-                                    std::memcmp(a.bytes_, b.bytes_, a.length_) == 0);
-}
-
 }  // namespace rtl

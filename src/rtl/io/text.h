@@ -34,11 +34,6 @@ class Text {
   // constant). Throws EOutOfMemory when the copy cannot be had.
   uint8_t* UniqueBytes();
 
-  // True when both refer to the same bytes in memory (a copy not yet made).
-  bool SharesBytesWith(const Text& other) const noexcept { return bytes_ == other.bytes_; }
-
-  friend bool operator==(const Text& a, const Text& b) noexcept;
-
  private:
   struct Block;  // the count, followed by the bytes
   static Block* NewBlock(std::size_t length);

@@ -63,11 +63,10 @@ std::size_t FormatErrorReport(const Exception& e, const char* module_path, uintp
   return report.length;
 }
 
-void ReportErrorAndExit(const Exception& e) {
+void ReportErrorAndExit(const Exception& e, const os::Os& os) {
   // The program's own output comes before the report. If it cannot be written, it is dropped:
   // the report of the first failure is what matters.
   Output().Flush();
-  const os::Os& os = CurrentOs();
   char module_path[512];
   os.module_file_name(module_path, sizeof module_path);
   char text[1024];

@@ -20,7 +20,8 @@ std::size_t FormatErrorReport(const Exception& e, const char* module_path, uintp
 
 // Ends the program for `e`: writes out held standard output (dropping it if that fails), writes
 // the report to standard error in one write, recoded to the OEM code page, then a second write of
-// CR LF, and exits with code 1 through the seam. Allocates nothing and throws nothing itself.
-[[noreturn]] void ReportErrorAndExit(const Exception& e);
+// CR LF, and exits with code 1, all through the seam `os`. Allocates nothing and throws nothing
+// itself.
+[[noreturn]] void ReportErrorAndExit(const Exception& e, const os::Os& os);
 
 }  // namespace rtl

@@ -44,7 +44,7 @@ class Failure final : public Exception {
 
 void RunProgram(void (*main_block)(), const os::Os& os) {
   os::InitProcess();
-  ResetStandardStreams(os);
+  InitStandardStreams(os);
   SetFloatMask(kFloatDefaultMask);
   ClearFloatStatus();
   std::optional<Failure> failure;
@@ -58,8 +58,8 @@ void RunProgram(void (*main_block)(), const os::Os& os) {
   } catch (...) {
     failure.emplace(EUnknown(nullptr));
   }
-  if (failure) ReportErrorAndExit(*failure);
-  os::ExitProcess(CurrentOs(), 0);
+  if (failure) ReportErrorAndExit(*failure, os);
+  os::ExitProcess(os, 0);
 }
 
 }  // namespace rtl
