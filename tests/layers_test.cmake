@@ -1,0 +1,103 @@
+# The layer rule of the run-time, checked on every #include of a source tree:
+#
+#   cmake -DSOURCE_DIR=<dir holding rtl/, UTypes.*, the programs> -P layers_test.cmake
+#
+# Layers, lowest first: rtl/base, rtl/extended, rtl/convert, rtl/io, rtl/program, then UTypes,
+# then the programs. A file may include headers of its own layer and of the layers below it,
+# never above. Angle-bracket includes are the C++ standard library's, except in the two files of
+# the OS seam (rtl/io/os_posix.cpp, rtl/io/os_win32.cpp), which alone may include system headers.
+# Compiler extensions are spelled only in rtl/base/primitives.h. Every breach is listed; any breach
+# fails the run.
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "layers_test.cmake: pass -DSOURCE_DIR=<dir>")
+endif()
+
+set(layers base extended convert io program UTypes programs)
+
+# The layer of a source file, by its path below SOURCE_DIR: the index into `layers`.
+function(layer_of_file relative out)
+  if(relative MATCHES "^rtl/([a-z_]+)/")
+    list(FIND layers "${CMAKE_MATCH_1}" index)
+  elseif(relative MATCHES "^UTypes\\.")
+    list(FIND layers UTypes index)
+  elseif(relative MATCHES "^[a-z_]+\\.cpp$")
+    list(FIND layers programs index)
+  else()
+    set(index -1)
+  endif()
+  set(${out} ${index} PARENT_SCOPE)
+endfunction()
+
+# The layer of a quoted include: rtl/<layer>/..., UTypes.h, or -1 for a header of no layer.
+function(layer_of_include header out)
+  if(header MATCHES "^rtl/([a-z_]+)/")
+    list(FIND layers "${CMAKE_MATCH_1}" index)
+  elseif(header STREQUAL "UTypes.h")
+    list(FIND layers UTypes index)
+  else()
+    set(index -1)
+  endif()
+  set(${out} ${index} PARENT_SCOPE)
+endfunction()
+
+# The C++ standard library headers the layer may use.
+set(standard_headers
+    algorithm array atomic bit cassert cerrno climits cmath compare concepts cstddef cstdint
+    cstdio cstdlib cstring exception initializer_list iterator limits memory new optional
+    string_view type_traits utility)
+set(seam_files rtl/io/os_posix.cpp rtl/io/os_win32.cpp)
+set(primitives_file rtl/base/primitives.h)
+# The spellings of compiler extensions: intrinsics, the 128-bit type, attributes, assembly.
+set(extension_pattern "__builtin_|__int128|__asm|asm[ \t]*\\(|__attribute__|\\[\\[gnu::|\\[\\[clang::|__declspec|_BitScan|__extension__")
+
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
+list(SORT sources)
+set(breaches "")
+foreach(relative IN LISTS sources)
+  layer_of_file(${relative} file_layer)
+  if(file_layer LESS 0)
+    string(APPEND breaches "  ${relative}: a file in no layer\n")
+    continue()
+  endif()
+  list(GET layers ${file_layer} file_layer_name)
+  file(STRINGS ${SOURCE_DIR}/${relative} lines)
+  set(line_number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR line_number "${line_number} + 1")
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+      set(header ${CMAKE_MATCH_1})
+      layer_of_include(${header} include_layer)
+      if(include_layer LESS 0)
+        string(APPEND breaches "  ${relative}:${line_number}: \"${header}\" is in no layer\n")
+      elseif(include_layer GREATER file_layer)
+        list(GET layers ${include_layer} include_layer_name)
+        string(APPEND breaches
+               "  ${relative}:${line_number}: ${file_layer_name} includes \"${header}\" of the "
+               "higher layer ${include_layer_name}\n")
+      endif()
+    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+      set(header ${CMAKE_MATCH_1})
+      list(FIND standard_headers "${header}" standard)
+      list(FIND seam_files "${relative}" in_seam)
+      if(standard LESS 0 AND in_seam LESS 0)
+        string(APPEND breaches
+               "  ${relative}:${line_number}: <${header}> is no standard C++ header; only the OS "
+               "seam includes system headers\n")
+      endif()
+    endif()
+    if(NOT relative STREQUAL primitives_file AND line MATCHES "${extension_pattern}")
+      string(STRIP "${line}" shown)
+      string(APPEND breaches
+             "  ${relative}:${line_number}: a compiler extension outside ${primitives_file}: "
+             "${shown}\n")
+    endif()
+  endforeach()
+endforeach()
+
+if(breaches)
+  message(FATAL_ERROR "The layer rule is broken:\n${breaches}")
+endif()
+list(LENGTH sources count)
+message(STATUS "layers: ${count} files, every include points down or across")
