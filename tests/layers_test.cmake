@@ -14,6 +14,8 @@ if(NOT SOURCE_DIR)
   message(FATAL_ERROR "layers_test.cmake: pass -DSOURCE_DIR=<dir>")
 endif()
 
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+
 set(layers base extended convert io program UTypes programs)
 
 # The layer of a source file, by its path below SOURCE_DIR: the index into `layers`.
@@ -54,6 +56,9 @@ set(extension_pattern "__builtin_|__int128|__asm|asm[ \t]*\\(|__attribute__|\\[\
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 list(SORT sources)
+if(NOT sources)
+  message(FATAL_ERROR "layers_test.cmake: no source file below ${SOURCE_DIR}")
+endif()
 set(breaches "")
 foreach(relative IN LISTS sources)
   layer_of_file(${relative} file_layer)
