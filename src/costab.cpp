@@ -4,10 +4,14 @@
 #include <cstdint>
 
 #include "UTypes.h"  // linked with the shared unit, though the table needs nothing of it
+#include "costab_table.h"
 #include "rtl/extended/extended.h"
 #include "rtl/io/stream.h"
 #include "rtl/program/runtime.h"
 
+using costab::kBound;
+using costab::kStartBits;
+using costab::kStep;
 using rtl::Extended;
 using rtl::Field;
 using rtl::Readln;
@@ -16,15 +20,6 @@ using rtl::Write;
 using rtl::Writeln;
 
 namespace {
-
-// -pi/3 rounded to the nearest double (dividing the double pi by 3 would give the neighbour one
-// unit nearer zero).
-constexpr uint64_t kStartBits = 0xBFF0C152382D7366;
-// The extended values nearest 0.1 (0xCCCCCCCCCCCCCCCD * 2^-67) and pi (0xC90FDAA22168C235 *
-// 2^-62). Neither is a double: pi lies above the double nearest it, so x <= pi decides as
-// x <= 3.141592653589793 would.
-constexpr Extended kStep = Extended::FromBits(0x3FFB, 0xCCCCCCCCCCCCCCCD);
-constexpr Extended kBound = Extended::FromBits(0x4000, 0xC90FDAA22168C235);
 
 const Text kX = "x= ";
 const Text kGap = "    ";

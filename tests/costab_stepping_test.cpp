@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "costab_table.h"
 #include "rtl/extended/extended.h"
 
 namespace {
@@ -58,11 +59,11 @@ constexpr uint64_t kHeld[42] = {
     0x40086C23B0B6131D,  // line 42: 3.0528024488034036
 };
 
-constexpr Extended kStep = Extended::FromBits(0x3FFB, 0xCCCCCCCCCCCCCCCD);
-constexpr Extended kBound = Extended::FromBits(0x4000, 0xC90FDAA22168C235);
+using costab::kBound;
+using costab::kStep;
 
 TEST(CostabStepping, HeldValuesOfEveryLine) {
-  double x = std::bit_cast<double>(kHeld[0]);
+  double x = std::bit_cast<double>(costab::kStartBits);
   int lines = 0;
   while (Extended::FromDouble(x) <= kBound) {
     ASSERT_LT(lines, 42) << "the loop runs past line 42";

@@ -3,11 +3,11 @@
 #   cmake -DSOURCE_DIR=<dir holding rtl/, UTypes.*, the programs> -P layers_test.cmake
 #
 # Layers, lowest first: rtl/base, rtl/extended, rtl/convert, rtl/io, rtl/program, then UTypes,
-# then the programs. A file may include headers of its own layer and of the layers below it,
-# never above. Angle-bracket includes are the C++ standard library's, except in the two files of
-# the OS seam (rtl/io/os_posix.cpp, rtl/io/os_win32.cpp), which alone may include system headers.
-# Compiler extensions are spelled only in rtl/base/primitives.h. Every breach is listed; any breach
-# fails the run.
+# then the programs (with headers of their own, such as costab_table.h). A file may include
+# headers of its own layer and of the layers below it, never above. Angle-bracket includes are
+# the C++ standard library's, except in the two files of the OS seam (rtl/io/os_posix.cpp,
+# rtl/io/os_win32.cpp), which alone may include system headers. Compiler extensions are spelled
+# only in rtl/base/primitives.h. Every breach is listed; any breach fails the run.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT SOURCE_DIR)
@@ -24,7 +24,7 @@ function(layer_of_file relative out)
     list(FIND layers "${CMAKE_MATCH_1}" index)
   elseif(relative MATCHES "^UTypes\\.")
     list(FIND layers UTypes index)
-  elseif(relative MATCHES "^[a-z_]+\\.cpp$")
+  elseif(relative MATCHES "^[a-z_]+\\.(h|cpp)$")
     list(FIND layers programs index)
   else()
     set(index -1)
@@ -38,6 +38,8 @@ function(layer_of_include header out)
     list(FIND layers "${CMAKE_MATCH_1}" index)
   elseif(header STREQUAL "UTypes.h")
     list(FIND layers UTypes index)
+  elseif(header MATCHES "^[a-z_]+\\.h$")
+    list(FIND layers programs index)
   else()
     set(index -1)
   endif()

@@ -103,4 +103,9 @@ void ClearFloatStatus();
 unsigned GetFloatMask();
 void SetFloatMask(unsigned mask);
 
+// Raises the unmasked fault that routines computing through unchecked steps (the number reader)
+// have left pending, as its exception with this site; does nothing when none is pending. Invalid
+// goes before zero-divide before overflow, and every pending fault is cleared.
+void CheckFloatFaults(const void* site);
+
 }  // namespace rtl

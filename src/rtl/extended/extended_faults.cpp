@@ -32,6 +32,9 @@ void ClearFloatStatus() {
 unsigned GetFloatMask() {
   return ext::g_float_state.mask;
 }
+void CheckFloatFaults(const void* site) {
+  ext::CheckFaults(site);
+}
 void SetFloatMask(unsigned mask) {
   ext::g_float_state.mask = mask & kFloatAllFaults;
   ext::g_float_state.unmasked = ext::kRaisableFaults & ~mask;

@@ -8,7 +8,7 @@
 #include "rtl/base/primitives.h"
 #include "rtl/convert/real_read.h"
 #include "rtl/convert/real_text.h"
-#include "rtl/extended/extended_internal.h"
+#include "rtl/extended/extended.h"
 
 namespace rtl {
 
@@ -240,7 +240,7 @@ RTL_NOINLINE void EndWriteln(TextOut& out) {
 RTL_NOINLINE void Read(double& value) {
   const void* site = RTL_CALL_SITE();
   Input().ReadReal(&value);
-  ext::CheckFaults(site);
+  CheckFloatFaults(site);
   CheckInOut(site);
 }
 

@@ -1,0 +1,19 @@
+// The constants of costab's table, shared with its tests.
+#pragma once
+
+#include <cstdint>
+
+#include "rtl/extended/extended.h"
+
+namespace costab {
+
+// -pi/3 rounded to the nearest double, -1.0471975511965979 (dividing the double pi by 3 would
+// give the neighbour one unit nearer zero).
+inline constexpr uint64_t kStartBits = 0xBFF0C152382D7366;
+// The extended values nearest 0.1 (0xCCCCCCCCCCCCCCCD * 2^-67) and pi (0xC90FDAA22168C235 *
+// 2^-62). Neither is a double: pi lies above the double nearest it, so x <= pi decides as
+// x <= 3.141592653589793 would.
+inline constexpr rtl::Extended kStep = rtl::Extended::FromBits(0x3FFB, 0xCCCCCCCCCCCCCCCD);
+inline constexpr rtl::Extended kBound = rtl::Extended::FromBits(0x4000, 0xC90FDAA22168C235);
+
+}  // namespace costab
