@@ -163,6 +163,20 @@ TEST_F(StreamTest, FailedReadRaisesItsCodeAndEndsTheInput) {
   EXPECT_EQ(system_.reads, reads);
 }
 
+TEST_F(StreamTest, ReadFailingInsideATokenRaisesItsCodeAndStoresNothing) {
+  // The token's bytes so far would be a number, or one beyond a double: the failed read decides,
+  // and x keeps the value it had.
+  for (const char* head : {"12", "1e400", "-0"}) {
+    RestartWithInput({head});
+    system_.read_error = 5;
+    rtl::ClearFloatStatus();
+    double x = 7.5;
+    EXPECT_EQ(CodeOf([&] { rtl::Read(x); }), 5) << head;
+    EXPECT_EQ(x, 7.5) << head;
+    EXPECT_EQ(rtl::GetFloatStatus() & rtl::kFloatOverflow, 0u) << head;
+  }
+}
+
 TEST_F(StreamTest, EndOfInputIsStickyAndNeverWaits) {
   system_.input_chunks = {"5\n"};
   double x = 0;
