@@ -69,7 +69,7 @@ class Differences {
 };
 
 // One value of every operand class in both signs: zeros, denormals, pseudo-denormals, the edges
-// of the normal range, infinities, quiet and signaling NaNs, and the unsupported encodings.
+// of the normal range, a product that rounds up to the smallest normal, infinities, quiet and signaling NaNs, and the unsupported encodings.
 inline std::vector<Extended> ClassOperands() {
   const Extended positives[] = {
       Extended::FromBits(0, 0),
@@ -81,6 +81,11 @@ inline std::vector<Extended> ClassOperands() {
       Extended::FromBits(0x3FFF, 0xC000000000000000),
       Extended::FromBits(0x3FFE, 0xFFFFFFFFFFFFFFFF),
       Extended::FromBits(0x7FFE, 0xFFFFFFFFFFFFFFFF),
+      // Tininess after rounding: 0001:F800000000000000 * 3FFE:8421084210842108 lies just below
+      // the smallest normal and rounds up to it, 0001:8000000000000000, which is not tiny and
+      // raises no underflow (inexact alone).
+      Extended::FromBits(0x0001, 0xF800000000000000),
+      Extended::FromBits(0x3FFE, 0x8421084210842108),
       Extended::FromBits(0x7FFF, 0x8000000000000000),
       Extended::FromBits(0x7FFF, 0xC000000000000000),
       Extended::FromBits(0x7FFF, 0xC000000000000001),
