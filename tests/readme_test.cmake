@@ -1,0 +1,80 @@
+# The README's examples are the programs' real output: every `$ echo ... | ...` and
+# `$ printf ... | ...` line of a console block is run with the programs of this build, and what it
+# writes (standard output and standard error together, CR LF shown as LF) must be the lines that
+# follow it in the block. The offset named in the README's `addr2line` sentence must be the one
+# its example report shows.
+#
+#   cmake -DREADME=README.md -DBUILD_PROGRAMS=build/default/src -P readme_test.cmake
+cmake_minimum_required(VERSION 3.25)
+
+file(READ ${README} text)
+# One list element a line; brackets and semicolons are kept out of the list syntax.
+string(REPLACE ";" "<semicolon>" text "${text}")
+string(REPLACE "[" "<open>" text "${text}")
+string(REPLACE "]" "<close>" text "${text}")
+string(REPLACE "\n" ";" lines "${text}")
+
+function(restore line out)
+  string(REPLACE "<semicolon>" ";" line "${line}")
+  string(REPLACE "<open>" "[" line "${line}")
+  string(REPLACE "<close>" "]" line "${line}")
+  set(${out} "${line}" PARENT_SCOPE)
+endfunction()
+
+set(failures "")
+set(examples 0)
+set(in_block OFF)
+set(command "")
+set(expected "")
+set(report_offset "")
+
+# Runs the example gathered so far, if any, and compares.
+macro(finish_example)
+  if(NOT command STREQUAL "")
+    string(REPLACE "./build/default/src/" "${BUILD_PROGRAMS}/" run "${command}")
+    execute_process(COMMAND sh -c "{ ${run}; } 2>&1" OUTPUT_VARIABLE actual)
+    string(REPLACE "\r" "" actual "${actual}")
+    if(NOT actual STREQUAL expected)
+      string(APPEND failures "\n$ ${command}\n--- the README shows:\n${expected}--- the run gave:\n${actual}")
+    endif()
+    if(actual MATCHES "Exception [A-Za-z]+ in module [^ ]+ at ([0-9A-F]+)\\.")
+      set(report_offset ${CMAKE_MATCH_1})
+    endif()
+    math(EXPR examples "${examples} + 1")
+  endif()
+  set(command "")
+  set(expected "")
+endmacro()
+
+foreach(raw IN LISTS lines)
+  restore("${raw}" line)
+  if(line MATCHES "^```console")
+    set(in_block ON)
+  elseif(in_block AND line MATCHES "^```")
+    finish_example()
+    set(in_block OFF)
+  elseif(in_block AND line MATCHES "^\\$ (.*)$")
+    set(typed "${CMAKE_MATCH_1}")
+    finish_example()
+    if(typed MATCHES "^(echo|printf) ")
+      set(command "${typed}")
+    endif()
+  elseif(in_block AND NOT command STREQUAL "")
+    string(APPEND expected "${line}\n")
+  endif()
+endforeach()
+
+if(examples EQUAL 0)
+  message(FATAL_ERROR "readme_test.cmake: no example to run in ${README}")
+endif()
+if(text MATCHES "addr2line -e pwcalc 0x([0-9A-F]+)")
+  set(named ${CMAKE_MATCH_1})
+  string(REGEX REPLACE "^0+" "" shown "${report_offset}")
+  if(NOT named STREQUAL shown)
+    string(APPEND failures "\nThe addr2line sentence names 0x${named}; the example report shows ${report_offset}.")
+  endif()
+endif()
+if(failures)
+  message(FATAL_ERROR "The README's examples are not the programs' output:${failures}")
+endif()
+message(STATUS "README: ${examples} examples, each the programs' own output")
