@@ -13,6 +13,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 
 // ---- Compiler features ---------------------------------------------------------------------
 
@@ -21,30 +22,31 @@
 #define RTL_NOINLINE __attribute__((noinline))
 // A function inlined into every caller, so that the caller's return address is the one seen.
 #define RTL_ALWAYS_INLINE __attribute__((always_inline)) inline
-// The address the current (not inlined) function returns to.
-#define RTL_RETURN_ADDRESS() __builtin_return_address(0)
+// The address in the caller's call instruction of the current (not inlined) function: one byte
+// before the address it returns to.
+#define RTL_CALL_SITE() \
+  (static_cast<const void*>(static_cast<const char*>(__builtin_return_address(0)) - 1))
 #define RTL_UNREACHABLE() __builtin_unreachable()
 #else
 #define RTL_NOINLINE
 #define RTL_ALWAYS_INLINE inline
 // No standard way exists: the error report's offset is then 0.
-#define RTL_RETURN_ADDRESS() static_cast<const void*>(nullptr)
+#define RTL_CALL_SITE() static_cast<const void*>(nullptr)
 #define RTL_UNREACHABLE() ::rtl::Unreachable()
 #endif
 
-// The address a run-time routine was called from, for the error report's offset: meaningful only
-// in a function that is not inlined (RTL_NOINLINE). There it names the instruction after the
-// call, and one byte back lies inside the call instruction itself, so that `addr2line` on the
-// reported offset names the caller's line. nullptr where the compiler cannot tell.
-#define RTL_CALL_SITE() (::rtl::CallSiteBefore(RTL_RETURN_ADDRESS()))
+// RTL_CALL_SITE(): the address a run-time routine was called from, for the error report's offset,
+// meaningful only in a function that is not inlined (RTL_NOINLINE). The address it returns to is
+// the instruction after the call; one byte back lies inside the call instruction itself, so that
+// `addr2line` on the reported offset names the caller's line. nullptr where the compiler cannot
+// tell.
 
 namespace rtl {
 
+// Reached only through a broken precondition: where the compiler has no hint to drop the path,
+// the program stops.
 [[noreturn]] inline void Unreachable() {
-  // Reached only through a broken precondition; a standard compiler gets an endless loop in place
-  // of the optimizer's hint.
-  for (;;) {
-  }
+  std::abort();
 }
 
 inline const void* CallSiteBefore(const void* return_address) {
@@ -79,6 +81,11 @@ inline constexpr uint128 Mul64To128(uint64_t a, uint64_t b) {
 
 // Number of leading zero bits; 64 for 0.
 inline constexpr int CountLeadingZeros64(uint64_t a) {
+  return std::countl_zero(a);
+}
+// The same for a nonzero value, where the compiler may drop the test for 0.
+inline int CountLeadingZerosNonZero64(uint64_t a) {
+  if (a == 0) RTL_UNREACHABLE();
   return std::countl_zero(a);
 }
 // Number of leading zero bits of a 128-bit value; 128 for 0.

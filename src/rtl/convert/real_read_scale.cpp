@@ -166,7 +166,7 @@ inline Extended ScaleSmall(bool sign, uint64_t sig, int32_t e2, int32_t k) {
     const uint128 product = static_cast<uint128>(sig) * kPow5.value[k];
     const uint64_t high = static_cast<uint64_t>(product >> 64);
     const uint64_t low = static_cast<uint64_t>(product);
-    const int shift = CountLeadingZeros64(high);
+    const int shift = CountLeadingZerosNonZero64(high);
     return RoundToExtended(sign, e2 + k - shift, (high << shift) | (low >> (64 - shift)),
                            low << shift, false);
   }
@@ -190,7 +190,7 @@ inline Extended ScaleSmall(bool sign, uint64_t sig, int32_t e2, int32_t k) {
   // whose value has a short binary fraction ("2.5", "0.125").
   const uint64_t quotient = sig * kPow5.inverse[j];
   if (quotient <= kPow5.max_quotient[j]) {
-    const int normalize = CountLeadingZeros64(quotient);
+    const int normalize = CountLeadingZerosNonZero64(quotient);
     return RoundToExtended(sign, e2 + k - normalize - 64, quotient << normalize, 0, false);
   }
   return DivideNearTie(sign, sig, e2, j);
@@ -291,7 +291,7 @@ double DecimalToDouble(const NumberToken& token) {
   const int32_t k = token.exp10;
   if (static_cast<unsigned>(token.digit_count - 1) < kHeadDigits && k >= -kPow5Max &&
       k <= kPow5Max) {
-    const int shift = CountLeadingZeros64(token.head);  // head >= 1: a digit is nonzero
+    const int shift = CountLeadingZerosNonZero64(token.head);  // head >= 1: a digit is nonzero
     const Extended z = ScaleSmall(token.negative, token.head << shift, -shift, k);
     return std::bit_cast<double>(ext::RoundPackToDoubleBits(z.sign(), z.exp(), z.sig(), false));
   }

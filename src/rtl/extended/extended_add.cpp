@@ -1,4 +1,5 @@
 // Addition and subtraction.
+#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_internal.h"
 
@@ -98,6 +99,14 @@ Extended UncheckedSub(Extended a, Extended b) {
 }
 
 }  // namespace ext
+
+RTL_NOINLINE Extended operator+(Extended a, Extended b) {
+  return ext::Checked<ext::UncheckedAdd>(a, b);
+}
+
+RTL_NOINLINE Extended operator-(Extended a, Extended b) {
+  return ext::Checked<ext::UncheckedSub>(a, b);
+}
 
 Extended operator-(Extended a) {
   return Extended::FromBits(static_cast<uint16_t>(a.sign_exp() ^ 0x8000), a.sig());

@@ -1,4 +1,5 @@
 // Comparisons.
+#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_internal.h"
 
@@ -47,5 +48,29 @@ bool UncheckedLessEqual(Extended a, Extended b) {
 }
 
 }  // namespace ext
+
+RTL_NOINLINE bool operator==(Extended a, Extended b) {
+  return ext::Checked<ext::UncheckedEqual>(a, b);
+}
+
+RTL_NOINLINE bool operator!=(Extended a, Extended b) {
+  return !ext::Checked<ext::UncheckedEqual>(a, b);
+}
+
+RTL_NOINLINE bool operator<(Extended a, Extended b) {
+  return ext::Checked<ext::UncheckedLess>(a, b);
+}
+
+RTL_NOINLINE bool operator<=(Extended a, Extended b) {
+  return ext::Checked<ext::UncheckedLessEqual>(a, b);
+}
+
+RTL_NOINLINE bool operator>(Extended a, Extended b) {
+  return ext::Checked<ext::UncheckedLess>(b, a);
+}
+
+RTL_NOINLINE bool operator>=(Extended a, Extended b) {
+  return ext::Checked<ext::UncheckedLessEqual>(b, a);
+}
 
 }  // namespace rtl

@@ -1,6 +1,7 @@
 // Conversions between the extended type and doubles.
 #include <bit>
 
+#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_internal.h"
 
@@ -57,5 +58,14 @@ double UncheckedToDouble(Extended a) {
 }
 
 }  // namespace ext
+
+// Of the unmasked faults only invalid, for a signaling NaN, can arise here.
+RTL_NOINLINE Extended Extended::FromDouble(double value) {
+  return ext::Checked<ext::UncheckedFromDouble>(value);
+}
+
+RTL_NOINLINE double ToDouble(Extended a) {
+  return ext::Checked<ext::UncheckedToDouble>(a);
+}
 
 }  // namespace rtl

@@ -13,6 +13,7 @@
 // together err by less than 2^-123 relative, so the rounding to 64 bits can differ from the
 // correct one only where the exact cosine lies that close to a point halfway between two
 // extended values: the error stays below 0.5 + 2^-59 units in the last place.
+#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_cos_table.h"
 #include "rtl/extended/extended_internal.h"
@@ -280,5 +281,9 @@ Extended UncheckedCos(Extended a) {
 }
 
 }  // namespace ext
+
+RTL_NOINLINE Extended Cos(Extended a) {
+  return ext::Checked<ext::UncheckedCos>(a);
+}
 
 }  // namespace rtl

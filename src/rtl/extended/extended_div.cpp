@@ -1,4 +1,5 @@
 // Division.
+#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_internal.h"
 
@@ -60,5 +61,9 @@ Extended UncheckedDiv(Extended a, Extended b) {
 }
 
 }  // namespace ext
+
+RTL_NOINLINE Extended operator/(Extended a, Extended b) {
+  return ext::Checked<ext::UncheckedDiv>(a, b);
+}
 
 }  // namespace rtl

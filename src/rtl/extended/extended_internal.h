@@ -167,9 +167,10 @@ inline uint64_t RoundPackToDoubleBits(bool sign, int32_t exp, uint64_t sig, bool
 
 // ---- Unchecked operations ------------------------------------------------------------------
 // The results of the public operations of extended.h, raising flags only: a fault is left
-// pending, to be thrown by the caller's CheckFaults. extended_checked.cpp makes each public
-// operation from one of these; routines of the run-time that compute in several steps (the
-// reader, the cosine) call these and check once, with their own call site.
+// pending, to be thrown by the caller's CheckFaults. Each public operation is made from one of
+// these by Checked (below), in the unchecked one's own file so that it inlines there; routines
+// of the run-time that compute in several steps (the reader, the cosine) call these and check
+// once, with their own call site.
 
 Extended UncheckedAdd(Extended a, Extended b);
 Extended UncheckedSub(Extended a, Extended b);
@@ -181,6 +182,17 @@ bool UncheckedLessEqual(Extended a, Extended b);  // signaling
 Extended UncheckedFromDouble(double value);
 double UncheckedToDouble(Extended a);
 Extended UncheckedCos(Extended a);
+
+// `unchecked` on the arguments, then the check of what it left pending, as one statement of the
+// caller. Each public operation is a function that is never inlined (RTL_NOINLINE) and returns
+// Checked<Unchecked...>(...): Checked itself is always inlined into it, so that RTL_CALL_SITE
+// here names the program's own statement, and the site is computed only on the path that throws.
+template <auto unchecked, class... Args>
+RTL_ALWAYS_INLINE auto Checked(const Args&... args) {
+  const auto z = unchecked(args...);
+  CheckFaults(RTL_CALL_SITE());
+  return z;
+}
 
 // NaN handling: is a NaN (exponent all ones, fraction below the integer bit nonzero).
 inline bool IsNaN(Extended a) {

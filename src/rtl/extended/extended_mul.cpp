@@ -1,4 +1,5 @@
 // Multiplication.
+#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_internal.h"
 
@@ -40,5 +41,9 @@ Extended UncheckedMul(Extended a, Extended b) {
 }
 
 }  // namespace ext
+
+RTL_NOINLINE Extended operator*(Extended a, Extended b) {
+  return ext::Checked<ext::UncheckedMul>(a, b);
+}
 
 }  // namespace rtl
