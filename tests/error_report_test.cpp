@@ -1,6 +1,7 @@
 // The error report's text, and the run-time's start and end on a fake seam.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <regex>
 #include <string>
 
@@ -36,7 +37,7 @@ class MessageOnly final : public rtl::Exception {
 TEST(ErrorReport, InvalidNumericInput) {
   const char* site = reinterpret_cast<const char*>(0x401234);
   rtl::EInOutError e(106, site);
-  EXPECT_EQ(Format(e, "/usr/local/bin/pwcalc", 0x400000),
+  EXPECT_EQ(Format(e, "pwcalc", 0x400000),
             "Exception EInOutError in module pwcalc at 00001234.\r\n"
             "Invalid numeric input.\r\n");
 }
@@ -70,11 +71,15 @@ TEST(ErrorReport, MessageTableAndTheFinalDot) {
   EXPECT_EQ(Format(MessageOnly(""), "m", 0), "Exception ETest in module m at 00000000.\r\n\r\n");
 }
 
-TEST(ErrorReport, ModuleNameWithoutItsDirectory) {
+// The seam gives the name without its directory; the report takes it byte for byte, whatever it
+// holds.
+TEST(ErrorReport, ModuleNameAsGiven) {
   rtl::EZeroDivide e(nullptr);
-  EXPECT_EQ(Format(e, "C:\\Program Files\\pwcalc.exe", 0).substr(0, 47),
-            "Exception EZeroDivide in module pwcalc.exe at 0");
-  EXPECT_EQ(Format(e, "costab", 0).substr(0, 38), "Exception EZeroDivide in module costab");
+  const char* names[] = {"pwcalc.exe", "costab", "pw\\calc", "\xD0\xBF\xD0\xB2", "a b"};
+  for (const char* name : names) {
+    EXPECT_EQ(Format(e, name, 0), std::string("Exception EZeroDivide in module ") + name +
+                                      " at 00000000.\r\nFloating point division by zero.\r\n");
+  }
 }
 
 TEST(ErrorReport, OffsetHasAtLeastEightUpperCaseDigits) {
@@ -122,6 +127,41 @@ TEST(RunProgram, FailedFinalWriteOutIsReportedNotSuccess) {
       system.error_writes[0],
       std::regex(
           "Exception EInOutError in module pwcalc at [0-9A-F]{8,}\\.\r\nI/O error 28\\.\r\n")))
+      << system.error_writes[0];
+  EXPECT_EQ(system.error_writes[1], "\r\n");
+}
+
+TEST(RunProgram, StartSetsUpTheProcessThroughTheSeam) {
+#ifdef SIGPIPE
+  const auto before = std::signal(SIGPIPE, SIG_DFL);
+#endif
+  FakeSystem system;
+  EXPECT_EQ(RunOnFake(&system, [] {}), 0);
+  EXPECT_EQ(system.init_process_calls, 1);
+#ifdef SIGPIPE
+  // The fake's set-up is the whole of it: the test process's own signals are as they were.
+  EXPECT_EQ(std::signal(SIGPIPE, before), SIG_DFL);
+#endif
+}
+
+// On a terminal with a UTF-8 locale the program's CP866 text is shown as UTF-8, and the report
+// names the module exactly as the system gave the name: here one already in UTF-8 (пв).
+TEST(RunProgram, ReportOnAUtf8TerminalKeepsTheModuleNameAsGiven) {
+  FakeSystem system;
+  system.utf8_terminal = true;
+  system.module_name = "\xD0\xBF\xD0\xB2";
+  system.input_chunks = {"1,5\n"};
+  const int code = RunOnFake(&system, [] {
+    rtl::Writeln(rtl::Text("\xA2\xA2\xA5\xA4\xA8\xE2\xA5"));  // введите in CP866
+    double x;
+    rtl::Read(x);
+  });
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(system.Output(), "\xD0\xB2\xD0\xB2\xD0\xB5\xD0\xB4\xD0\xB8\xD1\x82\xD0\xB5\r\n");
+  ASSERT_EQ(system.error_writes.size(), 2u);
+  EXPECT_TRUE(std::regex_match(system.error_writes[0],
+                               std::regex("Exception EInOutError in module \xD0\xBF\xD0\xB2 at "
+                                          "[0-9A-F]{8,}\\.\r\nInvalid numeric input\\.\r\n")))
       << system.error_writes[0];
   EXPECT_EQ(system.error_writes[1], "\r\n");
 }

@@ -179,19 +179,15 @@ TEST(Win32Seam, WriteToAPipeWithoutReaderFails) {
 
 // ---- The error report's module name and base -----------------------------------------------
 
-TEST(Win32Seam, ModuleFileNameIsTheProgramsAndIsCutToFit) {
-  char full[MAX_PATH];
-  const std::size_t length = SystemOs().module_file_name(full, sizeof full);
-  ASSERT_GT(length, 0u);
-  EXPECT_EQ(std::string(full).size(), length);
-  const std::string name(full);
-  const std::string suffix = "os_win32_test.exe";
-  ASSERT_GE(name.size(), suffix.size());
-  EXPECT_EQ(name.substr(name.size() - suffix.size()), suffix) << name;
+TEST(Win32Seam, ModuleNameIsTheProgramsWithoutItsDirectoryAndIsCutToFit) {
+  char name[MAX_PATH];
+  const std::size_t length = SystemOs().module_name(name, sizeof name);
+  EXPECT_EQ(std::string(name), "os_win32_test.exe");
+  EXPECT_EQ(length, 17u);
 
   char small[5];
-  EXPECT_EQ(SystemOs().module_file_name(small, sizeof small), 4u);
-  EXPECT_EQ(std::string(small), name.substr(0, 4));
+  EXPECT_EQ(SystemOs().module_name(small, sizeof small), 4u);
+  EXPECT_EQ(std::string(small), "os_w");
 }
 
 TEST(Win32Seam, ModuleBaseIsTheImageBase) {

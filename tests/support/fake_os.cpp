@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "rtl/base/errors.h"
+#include "rtl/io/code_pages.h"
 #include "rtl/io/stream.h"
 
 namespace rtl_test {
@@ -44,7 +45,11 @@ rtl::os::ReadResult Read(rtl::os::Handle, uint8_t* buffer, std::size_t capacity)
   return {count, 0};
 }
 
-int Write(rtl::os::Handle handle, const uint8_t* bytes, std::size_t length) {
+void InitProcess() {
+  ++g_system->init_process_calls;
+}
+
+int WriteAsHeld(rtl::os::Handle handle, const uint8_t* bytes, std::size_t length) {
   std::string data(reinterpret_cast<const char*>(bytes), length);
   if (handle == kErr) {
     g_system->error_writes.push_back(data);
@@ -55,9 +60,18 @@ int Write(rtl::os::Handle handle, const uint8_t* bytes, std::size_t length) {
   return 0;
 }
 
-std::size_t ModuleFileName(char* out, std::size_t capacity) {
-  std::size_t n = g_system->module.size() < capacity ? g_system->module.size() : capacity - 1;
-  std::memcpy(out, g_system->module.data(), n);
+int Write(rtl::os::Handle handle, const uint8_t* bytes, std::size_t length) {
+  if (!g_system->utf8_terminal || handle == kIn) return WriteAsHeld(handle, bytes, length);
+  std::string utf8(rtl::code_pages::kMaxUtf8PerByte * length, '\0');
+  const rtl::code_pages::Encoded all = rtl::code_pages::EncodeUtf8(
+      bytes, length, reinterpret_cast<uint8_t*>(utf8.data()), utf8.size());
+  return WriteAsHeld(handle, reinterpret_cast<const uint8_t*>(utf8.data()), all.made);
+}
+
+std::size_t ModuleName(char* out, std::size_t capacity) {
+  const std::string& name = g_system->module_name;
+  std::size_t n = name.size() < capacity ? name.size() : capacity - 1;
+  std::memcpy(out, name.data(), n);
   out[n] = '\0';
   return n;
 }
@@ -73,8 +87,8 @@ void AnsiToOem(char*, std::size_t) {}
   throw ExitCalled{code};
 }
 
-constexpr rtl::os::Os kFakeOs = {StdHandle,      HandleKind, Read,      Write,
-                                 ModuleFileName, ModuleBase, AnsiToOem, ExitProcess};
+constexpr rtl::os::Os kFakeOs = {InitProcess, StdHandle,  HandleKind, Read,      Write,
+                                 WriteAsHeld, ModuleName, ModuleBase, AnsiToOem, ExitProcess};
 
 }  // namespace
 

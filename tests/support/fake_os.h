@@ -30,9 +30,16 @@ struct FakeSystem {
   int write_error = 32;
   int output_write_calls = 0;
 
-  std::string module = "/some/dir/pwcalc";
+  // Whether standard output and standard error are terminals with a UTF-8 locale: writes of
+  // console text then arrive as the UTF-8 of their CP866 bytes, as on the real system; writes as
+  // held arrive as they are.
+  bool utf8_terminal = false;
+
+  // The program file's name, as the seam gives it (without its directory).
+  std::string module_name = "pwcalc";
   uintptr_t base = 0x1000;
   int exit_code = -1;
+  int init_process_calls = 0;
 
   std::string Output() const {
     std::string all;

@@ -33,16 +33,28 @@ struct ReadResult {
 };
 
 struct Os {
+  // The process's set-up before the main block: what the platform needs so that failures reach
+  // the I/O check as codes (a write to a closed pipe must not kill the process), and no dialog
+  // box waits for a user. Called once, by the program's start.
+  void (*init_process)();
   // The standard handle, or kNoHandle when it is not open.
   Handle (*std_handle)(StdStream which);
   HandleKind (*handle_kind)(Handle handle);
   // One read of up to `capacity` bytes; retries interrupted calls. A broken pipe is end of input.
   ReadResult (*read)(Handle handle, uint8_t* buffer, std::size_t capacity);
-  // Writes all `length` bytes, completing short writes and retrying interrupted calls; returns 0
-  // or the error code of the call that failed.
+  // Writes all `length` bytes of console text, completing short writes and retrying interrupted
+  // calls; returns 0 or the error code of the call that failed. The bytes are CP866: a file or
+  // pipe receives them as they are; a terminal or console that shows another character set
+  // receives the same characters in its own (code_pages.h): UTF-8 on a POSIX terminal whose
+  // locale is UTF-8, UTF-16 through WriteConsoleW on a Windows console.
   int (*write)(Handle handle, const uint8_t* bytes, std::size_t length);
-  // The program file's full name into `out` (NUL-terminated, cut to fit); returns its length.
-  std::size_t (*module_file_name)(char* out, std::size_t capacity);
+  // The same, with the bytes exactly as held on every kind of handle (the error report, which
+  // holds the module's name in the system's own encoding).
+  int (*write_as_held)(Handle handle, const uint8_t* bytes, std::size_t length);
+  // The program file's name without its directory, into `out` (NUL-terminated, cut to fit);
+  // returns its length. The name is taken from the end of the full path, however long that is;
+  // only "/" separates directories on POSIX ("pw\calc" is a name), "/" and "\" on Windows.
+  std::size_t (*module_name)(char* out, std::size_t capacity);
   // What the report's offsets are relative to: the load bias of the program's image (its load
   // address for a position-independent executable), or the image base on Windows.
   uintptr_t (*module_base)();
@@ -58,10 +70,6 @@ struct Os {
   os.exit_process(code);
   RTL_UNREACHABLE();
 }
-
-// The process's set-up before the main block: what the platform needs so that failures reach the
-// I/O check as codes (a write to a closed pipe must not kill the process).
-void InitProcess();
 
 // The table of the real system.
 const Os& SystemOs();

@@ -1,5 +1,6 @@
-// The OS seam on Windows: the standard handles, ReadFile and WriteFile on them, and the calls the
-// error report and the end of the process need. Error codes are GetLastError()'s.
+// The OS seam on Windows: the standard handles, ReadFile and WriteFile on them (WriteConsoleW on a
+// console), and the calls the error report and the end of the process need. Error codes are
+// GetLastError()'s.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -10,6 +11,7 @@
 
 #include <cstring>
 
+#include "rtl/io/code_pages.h"
 #include "rtl/io/os.h"
 
 namespace rtl::os {
@@ -57,7 +59,8 @@ ReadResult Win32Read(Handle handle, uint8_t* buffer, std::size_t capacity) {
   return {0, static_cast<int>(error)};
 }
 
-int Win32Write(Handle handle, const uint8_t* bytes, std::size_t length) {
+// Writes all bytes to the handle as they are.
+int Win32WriteAsHeld(Handle handle, const uint8_t* bytes, std::size_t length) {
   while (length > 0) {
     DWORD count = 0;
     const DWORD asked = static_cast<DWORD>(length < kMaxTransfer ? length : kMaxTransfer);
@@ -72,14 +75,54 @@ int Win32Write(Handle handle, const uint8_t* bytes, std::size_t length) {
   return 0;
 }
 
-std::size_t Win32ModuleFileName(char* out, std::size_t capacity) {
+// A console shows bytes in its own code page, which is 866 only where the system is set up for
+// Russian; as UTF-16 the CP866 text reads right whatever that code page is.
+int WriteToConsole(HANDLE console, const uint8_t* bytes, std::size_t length) {
+  char16_t units[128];
+  while (length > 0) {
+    const code_pages::Encoded piece =
+        code_pages::EncodeUtf16(bytes, length, units, sizeof units / sizeof units[0]);
+    // WriteConsoleW's WCHAR is Windows's 16-bit wchar_t, the same representation as char16_t.
+    const wchar_t* next = reinterpret_cast<const wchar_t*>(units);
+    DWORD left = static_cast<DWORD>(piece.made);
+    while (left > 0) {
+      DWORD count = 0;
+      if (!WriteConsoleW(console, next, left, &count, nullptr)) {
+        return static_cast<int>(GetLastError());
+      }
+      if (count == 0) return ERROR_WRITE_FAULT;
+      next += count;
+      left -= count;
+    }
+    bytes += piece.taken;
+    length -= piece.taken;
+  }
+  return 0;
+}
+
+int Win32Write(Handle handle, const uint8_t* bytes, std::size_t length) {
+  DWORD mode = 0;
+  if (GetConsoleMode(Native(handle), &mode)) return WriteToConsole(Native(handle), bytes, length);
+  return Win32WriteAsHeld(handle, bytes, length);
+}
+
+std::size_t Win32ModuleName(char* out, std::size_t capacity) {
   if (capacity == 0) return 0;
-  const DWORD room = static_cast<DWORD>(capacity < kMaxTransfer ? capacity : kMaxTransfer);
-  DWORD length = GetModuleFileNameA(nullptr, out, room);
-  // A name that does not fit comes back cut to the buffer and, on older systems, without its NUL.
-  if (length >= room) length = room - 1;
-  out[length] = '\0';
-  return length;
+  // Room for the longest path Windows has (32767 characters), so that the name at its end is
+  // never cut away.
+  char path[32768];
+  DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  if (length >= sizeof path) length = sizeof path - 1;
+  DWORD start = length;
+  while (start > 0 && path[start - 1] != '\\' && path[start - 1] != '/')
+    --start;
+  std::size_t kept = 0;
+  while (start + kept < length && kept + 1 < capacity) {
+    out[kept] = path[start + kept];
+    ++kept;
+  }
+  out[kept] = '\0';
+  return kept;
 }
 
 uintptr_t Win32ModuleBase() {
@@ -105,18 +148,18 @@ void Win32AnsiToOem(char* text, std::size_t length) {
   ::ExitProcess(static_cast<UINT>(code));
 }
 
-constexpr Os kWin32Os = {
-    Win32StdHandle,      Win32HandleKind, Win32Read,      Win32Write,
-    Win32ModuleFileName, Win32ModuleBase, Win32AnsiToOem, Win32ExitProcess,
-};
-
-}  // namespace
-
-void InitProcess() {
+void Win32InitProcess() {
   // Failures must reach the I/O check or the error report on standard error, never a dialog box
   // that waits for a user: no box for a missing drive, a failed open or a crash.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
 }
+
+constexpr Os kWin32Os = {
+    Win32InitProcess, Win32StdHandle,  Win32HandleKind, Win32Read,      Win32Write,
+    Win32WriteAsHeld, Win32ModuleName, Win32ModuleBase, Win32AnsiToOem, Win32ExitProcess,
+};
+
+}  // namespace
 
 const Os& SystemOs() {
   return kWin32Os;

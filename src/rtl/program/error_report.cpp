@@ -31,24 +31,16 @@ struct ReportBuffer {
   }
 };
 
-const char* BaseName(const char* path) noexcept {
-  const char* name = path;
-  for (const char* p = path; *p != '\0'; ++p) {
-    if (*p == '/' || *p == '\\') name = p + 1;
-  }
-  return name;
-}
-
 }  // namespace
 
-std::size_t FormatErrorReport(const Exception& e, const char* module_path, uintptr_t module_base,
+std::size_t FormatErrorReport(const Exception& e, const char* module_name, uintptr_t module_base,
                               char* out, std::size_t capacity) noexcept {
   ReportBuffer report{out, capacity};
   const uintptr_t site = reinterpret_cast<uintptr_t>(e.site());
   report.Append(messages::kReportException);
   report.Append(e.ClassName());
   report.Append(messages::kReportInModule);
-  report.Append(BaseName(module_path));
+  report.Append(module_name);
   report.Append(messages::kReportAt);
   report.AppendHex(site == 0 ? 0 : site - module_base, messages::kReportOffsetDigits);
   report.Append(messages::kReportDot);
@@ -67,16 +59,19 @@ void ReportErrorAndExit(const Exception& e, const os::Os& os) {
   // The program's own output comes before the report. If it cannot be written, it is dropped:
   // the report of the first failure is what matters.
   Output().Flush();
-  char module_path[512];
-  os.module_file_name(module_path, sizeof module_path);
+  char module_name[512];
+  os.module_name(module_name, sizeof module_name);
   char text[1024];
-  const std::size_t length = FormatErrorReport(e, module_path, os.module_base(), text, sizeof text);
+  const std::size_t length = FormatErrorReport(e, module_name, os.module_base(), text, sizeof text);
   os.ansi_to_oem(text, length);
+  // The report's own text is ASCII, which a terminal's translation would leave as it is; the
+  // module's name is in the system's own encoding and must reach the terminal as the system gave
+  // it. So the report goes out as held.
   const os::Handle error = os.std_handle(os::StdStream::kError);
   if (error != os::kNoHandle) {
-    os.write(error, reinterpret_cast<const uint8_t*>(text), length);
-    os.write(error, reinterpret_cast<const uint8_t*>(messages::kLineEnd),
-             sizeof messages::kLineEnd - 1);
+    os.write_as_held(error, reinterpret_cast<const uint8_t*>(text), length);
+    os.write_as_held(error, reinterpret_cast<const uint8_t*>(messages::kLineEnd),
+                     sizeof messages::kLineEnd - 1);
   }
   os::ExitProcess(os, 1);
 }

@@ -43,7 +43,7 @@ class Failure final : public Exception {
 }  // namespace
 
 void RunProgram(void (*main_block)(), const os::Os& os) {
-  os::InitProcess();
+  os.init_process();
   InitStandardStreams(os);
   SetFloatMask(kFloatDefaultMask);
   ClearFloatStatus();
