@@ -7,11 +7,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -161,6 +164,54 @@ TEST(Pty, ErrorReportOnTheTerminal) {
   session.Type("1,5\r");
   ASSERT_TRUE(session.ShowsUpTo("Invalid numeric input.\r\n\r\n")) << session.screen();
   EXPECT_EQ(session.ExitCode(), 1);
+}
+
+// A copy of a program under another file name, in a directory of its own; removed with it.
+class ProgramCopy {
+ public:
+  ProgramCopy(const char* program, const std::string& name) {
+    char pattern[] = "/tmp/rtl-pty-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    dir_ = pattern;
+    path_ = dir_ + "/" + name;
+    std::ifstream from(program, std::ios::binary);
+    std::ofstream to(path_, std::ios::binary);
+    to << from.rdbuf();
+    to.close();
+    if (!from || !to || chmod(path_.c_str(), 0755) != 0) path_.clear();
+  }
+  ~ProgramCopy() {
+    if (!path_.empty()) unlink(path_.c_str());
+    if (!dir_.empty()) rmdir(dir_.c_str());
+  }
+  ProgramCopy(const ProgramCopy&) = delete;
+  ProgramCopy& operator=(const ProgramCopy&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string dir_;
+  std::string path_;
+};
+
+// The report's own text is ASCII; the module's name, already UTF-8 (пв), reaches the terminal as
+// the system gave it, not read as CP866 and translated a second time.
+TEST(Pty, ErrorReportNamesAUtf8ModuleAsTheSystemGaveIt) {
+  ProgramCopy copy(RTL_PWCALC_PATH, "\xD0\xBF\xD0\xB2");
+  ASSERT_FALSE(copy.path().empty());
+  PtySession session(copy.path().c_str(), "C.UTF-8");
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.ShowsUpTo(kHeaderUtf8)) << session.screen();
+  session.Type("1,5\r");
+  ASSERT_TRUE(session.ShowsUpTo("Invalid numeric input.\r\n\r\n")) << session.screen();
+  EXPECT_EQ(session.ExitCode(), 1);
+  const std::string typed = kHeaderUtf8 + "1,5\n";
+  ASSERT_EQ(session.screen().substr(0, typed.size()), typed);
+  EXPECT_TRUE(std::regex_match(
+      session.screen().substr(typed.size()),
+      std::regex("Exception EInOutError in module \xD0\xBF\xD0\xB2 at [0-9A-F]{8}\\.\r\n"
+                 "Invalid numeric input\\.\r\n\r\n")))
+      << session.screen();
 }
 
 TEST(Pty, CostabShowsItsTableAndWaitsForEnter) {

@@ -16,6 +16,12 @@
 //
 // In the expected standard error, %MODULE% stands for the program's file name (with EXE-SUFFIX)
 // and %ADDR% for any 8 upper-case hexadecimal digits. Optional fields:
+//   arg "s"                 one command-line argument (one field an argument, in order)
+//   module-name "s"         the program runs from a copy of it with this file name (EXE-SUFFIX
+//                           appended), made in a scratch directory and removed after the run;
+//                           %MODULE% stands for that name
+//   module-dirs DEPTH LENGTH  the copy lies DEPTH directories deep below the scratch directory,
+//                           each named with LENGTH letters d (a path of any length)
 //   stdin-kind file | closed | directory     (default file)
 //   stdout-kind file | closed | full | gone  (full: /dev/full, POSIX hosts only; gone: a pipe
 //                                            whose reader has quit)
@@ -40,6 +46,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -72,6 +79,10 @@ using Piece = std::vector<Segment>;
 struct Case {
   std::string name;
   std::string program;
+  std::vector<std::string> args;
+  std::string module_name;  // empty: the program as built
+  int module_depth = 0;
+  int module_dir_length = 0;
   // The standard input: pieces with a stop and continue between them, each of strings repeated
   // (kept so, so that the driver itself stays small whatever the input's size).
   std::vector<Piece> stdin_pieces{Piece{}};
@@ -179,6 +190,15 @@ Case LoadCase(const std::string& path, const std::string& name) {
       inside = false;
     } else if (key == "program") {
       c.program = rest;
+    } else if (key == "arg") {
+      c.args.push_back(ParseStrings(rest, line_number));
+    } else if (key == "module-name") {
+      c.module_name = ParseStrings(rest, line_number);
+    } else if (key == "module-dirs") {
+      if (std::sscanf(rest.c_str(), "%d %d", &c.module_depth, &c.module_dir_length) != 2 ||
+          c.module_depth < 1 || c.module_dir_length < 1 || c.module_dir_length > 255) {
+        Fail("line " + std::to_string(line_number) + ": module-dirs DEPTH LENGTH");
+      }
     } else if (key == "stdin") {
       c.stdin_pieces.back().push_back({ParseStrings(rest, line_number), 1});
     } else if (key == "stdin-repeat") {
@@ -211,6 +231,9 @@ Case LoadCase(const std::string& path, const std::string& name) {
   }
   if (!c.found) Fail("no case " + name + " in " + path);
   if (c.program.empty()) Fail("case " + name + " names no program");
+  if (c.module_depth > 0 && c.module_name.empty()) {
+    Fail("case " + name + ": module-dirs needs module-name");
+  }
   if (c.stdin_pieces.size() > 1 && c.stdin_kind != "pipe") {
     Fail("case " + name + ": stop-continue needs stdin-kind pipe");
   }
@@ -343,6 +366,8 @@ Outcome Run(const Case& c, bool once, const std::string& program, const std::vec
   startup.hStdOutput = out == INVALID_HANDLE_VALUE ? nullptr : out;
   startup.hStdError = err;
   std::string command = "\"" + program + "\"";
+  for (const std::string& arg : c.args)
+    command += " \"" + arg + "\"";
   PROCESS_INFORMATION process{};
   if (!CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                       &startup, &process)) {
@@ -516,6 +541,7 @@ Outcome Run(const Case& c, bool once, const std::string& program,
                                    0644);
   std::vector<std::string> words = launcher;
   words.push_back(program);
+  words.insert(words.end(), c.args.begin(), c.args.end());
   std::vector<char*> argv;
   for (std::string& word : words)
     argv.push_back(word.data());
@@ -584,9 +610,21 @@ Outcome Run(const Case& c, bool once, const std::string& program,
 int main(int argc, char** argv) {
   if (argc < 5) Fail("usage: e2e_driver CASES-FILE CASE-NAME PROGRAM-DIR EXE-SUFFIX [LAUNCHER...]");
   const Case c = LoadCase(argv[1], argv[2]);
-  const std::string module = c.program + argv[4];
-  const std::string program = std::string(argv[3]) + "/" + module;
+  std::string module = c.program + argv[4];
+  std::string program = std::string(argv[3]) + "/" + module;
   std::vector<std::string> launcher(argv + 5, argv + argc);
+  const std::filesystem::path copies = "e2e-" + c.name + ".dir";
+  if (!c.module_name.empty()) {
+    module = c.module_name + argv[4];
+    std::filesystem::path copy = copies;
+    for (int level = 0; level < c.module_depth; ++level)
+      copy /= std::string(static_cast<std::size_t>(c.module_dir_length), 'd');
+    std::filesystem::remove_all(copies);
+    std::filesystem::create_directories(copy);
+    copy /= module;
+    std::filesystem::copy_file(program, copy);
+    program = std::filesystem::absolute(copy).string();
+  }
   const Outcome outcome = Run(c, false, program, launcher, "e2e-" + c.name);
   bool ok = true;
   const bool stdout_seen = c.stdout_kind == "file" || c.reader_takes_blocks >= 0;
@@ -614,5 +652,6 @@ int main(int argc, char** argv) {
       ok = false;
     }
   }
+  if (!c.module_name.empty()) std::filesystem::remove_all(copies);
   return ok ? 0 : 1;
 }
