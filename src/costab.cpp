@@ -7,6 +7,7 @@
 #include "costab_table.h"
 #include "rtl/extended/extended.h"
 #include "rtl/io/stream.h"
+#include "rtl/program/options.h"
 #include "rtl/program/runtime.h"
 
 using costab::kBound;
@@ -24,6 +25,20 @@ namespace {
 const Text kX = "x= ";
 const Text kGap = "    ";
 const Text kCos = "cos(x)= ";
+
+// What --help shows (and /? on Windows).
+const Text kUsage[] = {
+    "Usage: costab [--help | --version]",
+    "Prints a table of x and cos(x) with two decimals for x from -pi/3 to pi in",
+    "steps of 0.1 (42 lines), then waits for Enter on standard input.",
+    "Arguments other than the options below are ignored.",
+    "",
+    "  --help     show this help and exit (on Windows also /?)",
+    "  --version  show the version and exit",
+    "",
+    "The manual: man costab (on Windows, README.md in share/doc/pwcalc).",
+};
+const rtl::About kAbout(Text("costab"), Text(PWCALC_VERSION), kUsage);
 
 double x;
 double y;
@@ -43,6 +58,6 @@ void MainBlock() {
 
 }  // namespace
 
-int main() {
-  rtl::RunProgram(MainBlock);
+int main(int argc, char** argv) {
+  rtl::RunProgram(rtl::ChooseMainBlock(argc, argv, kAbout, MainBlock));
 }

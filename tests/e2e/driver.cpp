@@ -15,7 +15,8 @@
 //   end
 //
 // In the expected standard error, %MODULE% stands for the program's file name (with EXE-SUFFIX)
-// and %ADDR% for any 8 upper-case hexadecimal digits. Optional fields:
+// and %ADDR% for any 8 upper-case hexadecimal digits; in the expected standard output, %VERSION%
+// stands for the project's version. Optional fields:
 //   arg "s"                 one command-line argument (one field an argument, in order)
 //   module-name "s"         the program runs from a copy of it with this file name (EXE-SUFFIX
 //                           appended), made in a scratch directory and removed after the run;
@@ -609,7 +610,9 @@ Outcome Run(const Case& c, bool once, const std::string& program,
 
 int main(int argc, char** argv) {
   if (argc < 5) Fail("usage: e2e_driver CASES-FILE CASE-NAME PROGRAM-DIR EXE-SUFFIX [LAUNCHER...]");
-  const Case c = LoadCase(argv[1], argv[2]);
+  Case c = LoadCase(argv[1], argv[2]);
+  for (std::size_t at; (at = c.stdout_bytes.find("%VERSION%")) != std::string::npos;)
+    c.stdout_bytes.replace(at, 9, RTL_PROJECT_VERSION);
   std::string module = c.program + argv[4];
   std::string program = std::string(argv[3]) + "/" + module;
   std::vector<std::string> launcher(argv + 5, argv + argc);

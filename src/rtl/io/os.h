@@ -15,6 +15,13 @@
 
 namespace rtl::os {
 
+// Whether the platform's programs take options spelled with "/" too (Windows: "/?" asks for help).
+#ifdef _WIN32
+inline constexpr bool kSlashOptions = true;
+#else
+inline constexpr bool kSlashOptions = false;
+#endif
+
 using Handle = intptr_t;
 inline constexpr Handle kNoHandle = -1;
 

@@ -1,0 +1,56 @@
+#include "rtl/program/options.h"
+
+#include "rtl/io/os.h"
+#include "rtl/io/stream.h"
+
+namespace rtl {
+
+namespace {
+
+bool Equal(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
+
+// The program the main blocks below speak for.
+const About* g_about = nullptr;
+
+void HelpBlock() {
+  for (std::size_t i = 0; i < g_about->usage_lines; ++i)
+    Writeln(g_about->usage[i]);
+}
+
+void VersionBlock() {
+  Writeln(g_about->name, Text(" "), g_about->version);
+}
+
+}  // namespace
+
+Request ReadCommandLine(int argc, const char* const* argv, bool slash_help) {
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (Equal(arg, "--")) break;
+    if (Equal(arg, "--help") || (slash_help && Equal(arg, "/?"))) return Request::kHelp;
+    if (Equal(arg, "--version")) return Request::kVersion;
+  }
+  return Request::kRun;
+}
+
+MainBlock ChooseMainBlock(int argc, const char* const* argv, const About& about,
+                          MainBlock main_block) {
+  g_about = &about;
+  switch (ReadCommandLine(argc, argv, os::kSlashOptions)) {
+    case Request::kHelp:
+      return HelpBlock;
+    case Request::kVersion:
+      return VersionBlock;
+    case Request::kRun:
+      break;
+  }
+  return main_block;
+}
+
+}  // namespace rtl
