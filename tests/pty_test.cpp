@@ -3,110 +3,19 @@
 // shown in the terminal's character set.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <regex>
 #include <string>
-#include <vector>
+
+#include "pty_session.h"
 
 namespace {
 
-// The terminal's side of a program started on a new pseudo-terminal.
-class PtySession {
- public:
-  PtySession(const char* program, const char* locale) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    const char* slave_name = ptsname(master_);
-    if (slave_name == nullptr) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      setsid();
-      const int slave = open(slave_name, O_RDWR);
-      if (slave < 0) _exit(126);
-      termios mode;
-      tcgetattr(slave, &mode);
-      // Output processing off, so the test sees the program's own bytes (CR LF as written);
-      // the line discipline still echoes and edits input as a terminal does.
-      mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-      tcsetattr(slave, TCSANOW, &mode);
-      dup2(slave, 0);
-      dup2(slave, 1);
-      dup2(slave, 2);
-      if (slave > 2) close(slave);
-      unsetenv("LC_CTYPE");
-      unsetenv("LANG");
-      setenv("LC_ALL", locale, 1);
-      execl(program, program, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-
-  ~PtySession() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
-
-  bool started() const { return master_ >= 0 && pid_ > 0; }
-
-  void Type(const std::string& keys) {
-    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-
-  // Reads what the program shows until `expected` has appeared at the end of the screen so far
-  // (or a generous limit passes, so that a broken program fails the test instead of hanging it).
-  bool ShowsUpTo(const std::string& expected) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (screen_.size() < expected.size() ||
-           screen_.compare(screen_.size() - expected.size(), expected.size(), expected) != 0) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          limit - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      pollfd entry{master_, POLLIN, 0};
-      if (poll(&entry, 1, static_cast<int>(left.count())) <= 0) continue;
-      char bytes[512];
-      const ssize_t count = read(master_, bytes, sizeof bytes);
-      if (count <= 0) return false;  // the terminal was closed: the program has ended
-      screen_.append(bytes, static_cast<std::size_t>(count));
-    }
-    return true;
-  }
-
-  // Is the program still running (waiting) after a short while with nothing to read?
-  bool StillWaiting() {
-    pollfd entry{master_, POLLIN, 0};
-    poll(&entry, 1, 300);
-    return waitpid(pid_, nullptr, WNOHANG) == 0;
-  }
-
-  // The exit code once the program has ended.
-  int ExitCode() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    exited_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
-  const std::string& screen() const { return screen_; }
-
- private:
-  int master_ = -1;
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  std::string screen_;
-};
+using rtl_test::PtySession;
 
 const std::string kHeaderUtf8 =
     "y=a+a/(a+1)+2.5x\r\n\xD0\xB2\xD0\xB2\xD0\xB5\xD0\xB4\xD0\xB8\xD1\x82\xD0\xB5\r\nx= ";

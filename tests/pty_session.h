@@ -1,0 +1,160 @@
+// A program on a pseudo-terminal that the test opens itself: what the terminal shows, what is
+// typed, whether the program still waits, its exit code. (POSIX hosts.)
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace rtl_test {
+
+// The terminal's side of a program started on a new pseudo-terminal.
+class PtySession {
+ public:
+  // Starts `argv` (argv[0] the program's path) with LC_ALL set to `locale`. With `pipes`,
+  // standard input and output are pipes of the test's (Send, Piped) and only standard error is
+  // the terminal.
+  PtySession(std::vector<std::string> argv, const char* locale, bool pipes = false) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    const char* slave_name = ptsname(master_);
+    if (slave_name == nullptr) return;
+    int in_pipe[2] = {-1, -1};
+    int out_pipe[2] = {-1, -1};
+    if (pipes && (pipe(in_pipe) != 0 || pipe(out_pipe) != 0)) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      const int slave = open(slave_name, O_RDWR);
+      if (slave < 0) _exit(126);
+      termios mode;
+      tcgetattr(slave, &mode);
+      // Output processing off, so the test sees the program's own bytes (CR LF as written);
+      // the line discipline still echoes and edits input as a terminal does.
+      mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+      tcsetattr(slave, TCSANOW, &mode);
+      dup2(pipes ? in_pipe[0] : slave, 0);
+      dup2(pipes ? out_pipe[1] : slave, 1);
+      dup2(slave, 2);
+      if (slave > 2) close(slave);
+      if (pipes) {
+        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]})
+          close(fd);
+      }
+      unsetenv("LC_CTYPE");
+      unsetenv("LANG");
+      setenv("LC_ALL", locale, 1);
+      std::vector<char*> words;
+      for (std::string& word : argv)
+        words.push_back(word.data());
+      words.push_back(nullptr);
+      execv(words[0], words.data());
+      _exit(127);
+    }
+    if (pipes) {
+      close(in_pipe[0]);
+      close(out_pipe[1]);
+      input_fd_ = in_pipe[1];
+      piped_fd_ = out_pipe[0];
+    }
+  }
+  PtySession(const char* program, const char* locale)
+      : PtySession(std::vector<std::string>{program}, locale) {}
+
+  ~PtySession() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (piped_fd_ >= 0) close(piped_fd_);
+    if (input_fd_ >= 0) close(input_fd_);
+  }
+
+  bool started() const { return master_ >= 0 && pid_ > 0; }
+
+  void Type(const std::string& keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // Reads what the program shows until `expected` has appeared at the end of the screen so far
+  // (or a generous limit passes, so that a broken program fails the test instead of hanging it).
+  bool ShowsUpTo(const std::string& expected) {
+    return ShowsWhen([&](const std::string& screen) {
+      return screen.size() >= expected.size() &&
+             screen.compare(screen.size() - expected.size(), expected.size(), expected) == 0;
+    });
+  }
+
+  // Reads what the program shows until `done(screen so far)` holds, within `seconds`.
+  template <class Done>
+  bool ShowsWhen(Done&& done, int seconds = 20) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done(screen_)) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          limit - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd entry{master_, POLLIN, 0};
+      if (poll(&entry, 1, static_cast<int>(left.count())) <= 0) continue;
+      char bytes[512];
+      const ssize_t count = read(master_, bytes, sizeof bytes);
+      if (count <= 0) return false;  // the terminal was closed: the program has ended
+      screen_.append(bytes, static_cast<std::size_t>(count));
+    }
+    return true;
+  }
+
+  // Is the program still running (waiting) after a short while with nothing to read?
+  bool StillWaiting() {
+    pollfd entry{master_, POLLIN, 0};
+    poll(&entry, 1, 300);
+    return waitpid(pid_, nullptr, WNOHANG) == 0;
+  }
+
+  // The exit code once the program has ended.
+  int ExitCode() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    exited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  const std::string& screen() const { return screen_; }
+
+  // With pipes: writes `input` to the program's standard input and closes it.
+  void Send(const std::string& input) {
+    ASSERT_EQ(write(input_fd_, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(input_fd_);
+    input_fd_ = -1;
+  }
+
+  // With pipes: everything the program wrote to its standard output, once it has closed it.
+  std::string Piped() {
+    std::string all;
+    char bytes[512];
+    ssize_t count;
+    while ((count = read(piped_fd_, bytes, sizeof bytes)) > 0)
+      all.append(bytes, static_cast<std::size_t>(count));
+    return all;
+  }
+
+ private:
+  int master_ = -1;
+  int piped_fd_ = -1;
+  int input_fd_ = -1;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  std::string screen_;
+};
+
+}  // namespace rtl_test

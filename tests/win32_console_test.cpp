@@ -1,0 +1,73 @@
+// The Win32 seam on a console (run by wine_console_test on a pseudo-terminal, where Wine gives
+// the process a console): console text is written as UTF-16 and reads right whatever the
+// console's code page, and a failed console write gives the system's code.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "rtl/io/os.h"
+
+namespace {
+
+using rtl::os::Handle;
+using rtl::os::SystemOs;
+
+Handle AsHandle(HANDLE h) {
+  return reinterpret_cast<Handle>(h);
+}
+
+const uint8_t* Bytes(const std::string& s) {
+  return reinterpret_cast<const uint8_t*>(s.data());
+}
+
+// ---- A console: the CP866 text as UTF-16, whatever the console's code page -----------------
+
+// The console of this process, made for the test when it has none; CONOUT$ opened with `access`.
+HANDLE OpenConsoleOutput(DWORD access) {
+  AllocConsole();  // fails harmlessly when the process has a console already
+  return CreateFileA("CONOUT$", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                     0, nullptr);
+}
+
+TEST(Win32Seam, ConsoleShowsTheCp866TextAsItsLetters) {
+  const HANDLE console = OpenConsoleOutput(GENERIC_READ | GENERIC_WRITE);
+  ASSERT_NE(console, INVALID_HANDLE_VALUE) << "no console: error " << GetLastError();
+  // Another code page than 866, as outside Russia.
+  SetConsoleOutputCP(437);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(console, &info));
+  const COORD start = {0, info.dwCursorPosition.Y};
+  const std::string text = "\xA2\xA2\xA5\xA4\xA8\xE2\xA5 x\xB0";  // введите x░
+  EXPECT_EQ(SystemOs().write(AsHandle(console), Bytes(text), text.size()), 0);
+  wchar_t shown[16] = {};
+  DWORD count = 0;
+  ASSERT_TRUE(ReadConsoleOutputCharacterW(console, shown, 10, start, &count));
+  EXPECT_EQ(std::wstring(shown, count), L"\x0432\x0432\x0435\x0434\x0438\x0442\x0435 x\x2591");
+  CloseHandle(console);
+}
+
+TEST(Win32Seam, FailedConsoleWriteGivesTheSystemsCode) {
+  const HANDLE console = OpenConsoleOutput(GENERIC_READ);  // not open for writing
+  ASSERT_NE(console, INVALID_HANDLE_VALUE) << "no console: error " << GetLastError();
+  DWORD mode = 0;
+  ASSERT_TRUE(GetConsoleMode(console, &mode));
+  // The code is the system's own: the one the same call gives when made directly.
+  DWORD written = 0;
+  ASSERT_FALSE(WriteConsoleW(console, L"y", 1, &written, nullptr));
+  const int expected = static_cast<int>(GetLastError());
+  const std::string text = "y=6.7778\r\n";
+  EXPECT_EQ(SystemOs().write(AsHandle(console), Bytes(text), text.size()), expected);
+  EXPECT_NE(expected, 0);
+  CloseHandle(console);
+}
+
+}  // namespace

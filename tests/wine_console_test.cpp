@@ -1,0 +1,104 @@
+// The Windows programs on a console, under Wine on a pseudo-terminal with a UTF-8 locale, where
+// Wine's console shows what a Windows console would: the Russian lines arrive as the UTF-8 of the
+// same letters whatever the console's code page, the dialogue works, and a pipe still receives
+// the CP866 bytes as they are. Wine wraps the console's text in escape sequences of its own
+// (cursor moves and shows); the checks read the screen without them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pty_session.h"
+
+namespace {
+
+using rtl_test::PtySession;
+
+std::vector<std::string> Wine(const std::string& program) {
+  return {RTL_WINE_RUN, RTL_WINE_PREFIX, program};
+}
+
+std::vector<std::string> WineProgram(const char* name) {
+  return Wine(std::string(RTL_PROGRAM_DIR) + "/" + name);
+}
+
+// The screen without escape sequences (CSI and OSC) and carriage returns.
+std::string Plain(const std::string& screen) {
+  std::string plain;
+  for (std::size_t i = 0; i < screen.size(); ++i) {
+    const char c = screen[i];
+    if (c == '\x1b' && i + 1 < screen.size() && screen[i + 1] == '[') {
+      i += 2;
+      while (i < screen.size() && !(screen[i] >= 0x40 && screen[i] <= 0x7E))
+        ++i;
+    } else if (c == '\x1b' && i + 1 < screen.size() && screen[i + 1] == ']') {
+      while (i < screen.size() && screen[i] != '\x07')
+        ++i;
+    } else if (c != '\r') {
+      plain += c;
+    }
+  }
+  return plain;
+}
+
+bool Contains(const std::string& screen, const std::string& text) {
+  return Plain(screen).find(text) != std::string::npos;
+}
+
+// The Russian lines, in UTF-8.
+const std::string kEnter = "\xD0\xB2\xD0\xB2\xD0\xB5\xD0\xB4\xD0\xB8\xD1\x82\xD0\xB5";
+const std::string kCase = "\xD0\x9F\xD1\x80\xD0\xB8 x>=-2 a=3.5x";
+const std::string kFormulaFollows =
+    "\xD0\x92\xD1\x8B\xD1\x87\xD0\xB8\xD1\x81\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5 "
+    "\xD0\xBF\xD1\x80\xD0\xBE\xD0\xB8\xD1\x81\xD1\x85\xD0\xBE\xD0\xB4\xD0\xB8\xD1\x82 "
+    "\xD0\xBF\xD0\xBE \xD1\x84\xD0\xBE\xD1\x80\xD0\xBC\xD1\x83\xD0\xBB\xD0\xB5";
+
+TEST(WineConsole, PwcalcDialogueInUtf8) {
+  PtySession session(WineProgram("pwcalc.exe"), "C.UTF-8");
+  ASSERT_TRUE(session.started());
+  const std::string header = "y=a+a/(a+1)+2.5x\n" + kEnter + "\nx=";
+  ASSERT_TRUE(session.ShowsWhen([&](const std::string& s) { return Contains(s, header); }, 60))
+      << session.screen();
+  EXPECT_TRUE(session.StillWaiting());
+  session.Type("1\r");
+  const std::string rest = kCase + "\n" + kFormulaFollows + "\ny=6x+3.5x/(3.5x+1)\ny=6.7778\n";
+  ASSERT_TRUE(session.ShowsWhen([&](const std::string& s) { return Contains(s, rest); }, 60))
+      << session.screen();
+  EXPECT_TRUE(session.StillWaiting());
+  session.Type("\r");
+  EXPECT_EQ(session.ExitCode(), 0);
+  // No CP866 byte reached the terminal: every byte from 0x80 up belongs to the UTF-8 letters.
+  const std::string plain = Plain(session.screen());
+  EXPECT_EQ(plain.find('\xA2'), std::string::npos) << plain;
+  EXPECT_EQ(plain.find('\x8F'), std::string::npos) << plain;
+}
+
+TEST(WineConsole, APipeGetsTheCp866BytesAsTheyAre) {
+  PtySession session(WineProgram("pwcalc.exe"), "C.UTF-8", /*pipes=*/true);
+  ASSERT_TRUE(session.started());
+  session.Send("-1\n\n");
+  const std::string piped = session.Piped();
+  EXPECT_EQ(session.ExitCode(), 0);
+  EXPECT_EQ(piped,
+            "y=a+a/(a+1)+2.5x\r\n\xA2\xA2\xA5\xA4\xA8\xE2\xA5\r\nx= "
+            "\xA2\xA2\xA5\xA4\xA5\xAD\xAE \xAD\xA5\xA4\xAE\xAF\xE3\xE1\xE2\xA8\xAC\xAE\xA5 "
+            "\xA7\xAD\xA0\xE7\xA5\xAD\xA8\xA5 x\r\n");
+}
+
+// The seam's own console tests (win32_console_test.exe), which need the console that the
+// terminal gives.
+TEST(WineConsole, SeamTestsOnAConsole) {
+  std::vector<std::string> argv = Wine(RTL_CONSOLE_TEST);
+  argv.push_back("--gtest_color=no");
+  PtySession session(argv, "C.UTF-8");
+  ASSERT_TRUE(session.started());
+  session.ShowsWhen([](const std::string&) { return false; }, 60);  // until it ends
+  EXPECT_EQ(session.ExitCode(), 0) << Plain(session.screen());
+  // Wine's console moves the cursor over blanks instead of writing them.
+  std::string words;
+  for (char c : Plain(session.screen()))
+    if (c != ' ') words += c;
+  EXPECT_NE(words.find("[PASSED]2tests."), std::string::npos) << words;
+}
+
+}  // namespace
