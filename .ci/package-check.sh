@@ -3,8 +3,9 @@
 # checks the layout and the manual pages, builds the .deb, installs it with dpkg, runs both
 # programs from PATH and compares their output bytes, and removes the package again. Where the
 # cross compilers and presets exist it also builds the Windows .zip and the arm64 .deb and checks
-# what they hold. Run as root (dpkg -i) from any directory; needs cmake, ninja, g++, dpkg-dev,
-# man-db and groff-base, and for the cross packages unzip, wine64 and qemu-user.
+# what they hold. Every .deb must pass lintian with no error and no warning. Run as root (dpkg -i)
+# from any directory; needs cmake, ninja, g++, dpkg-dev, man-db, groff-base and lintian, and for
+# the cross packages unzip, wine64 and qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LC_ALL=C.UTF-8
@@ -123,12 +124,26 @@ cmake --install "$BUILD" --prefix "$PREFIX"
 for file in bin/pwcalc bin/costab; do
   [[ -x $PREFIX/$file ]] || fail "$file is not installed"
 done
-for file in share/man/man1/pwcalc.1 share/man/man1/costab.1 \
-  share/doc/pwcalc/README.md share/doc/pwcalc/LICENSE share/doc/pwcalc/CHANGELOG.md; do
+for file in share/man/man1/pwcalc.1.gz share/man/man1/costab.1.gz \
+  share/doc/pwcalc/README.md share/doc/pwcalc/copyright share/doc/pwcalc/changelog.gz \
+  share/doc/pwcalc/changelog.Debian.gz share/lintian/overrides/pwcalc; do
   [[ -f $PREFIX/$file ]] || fail "$file is not installed"
 done
-check_man_page "$PREFIX/share/man/man1/pwcalc.1"
-check_man_page "$PREFIX/share/man/man1/costab.1"
+check_man_page "$PREFIX/share/man/man1/pwcalc.1.gz"
+check_man_page "$PREFIX/share/man/man1/costab.1.gz"
+# The compressed pages are the sources' bytes.
+for page in pwcalc.1 costab.1; do
+  gzip -dc "$PREFIX/share/man/man1/$page.gz" | cmp -s - "docs/man/$page" ||
+    fail "share/man/man1/$page.gz is not docs/man/$page"
+done
+
+# check_lintian DEB: lintian finds no error and no warning. (The package's overrides,
+# cmake/debian/lintian-overrides, say why the tags they name are expected; lintian counts them
+# as failures when asked to show them, so they are not shown here.)
+check_lintian() {
+  lintian --fail-on error,warning "$1" ||
+    fail "lintian finds errors or warnings in $(basename "$1")"
+}
 check_pwcalc "$PREFIX/bin/pwcalc"
 check_costab "$PREFIX/bin/costab"
 
@@ -143,10 +158,14 @@ dpkg-deb --contents "$DEB" | tee "$WORK/deb-contents"
 [[ $(dpkg-deb --field "$DEB" Architecture) == "$(dpkg --print-architecture)" ]] ||
   fail "the package's architecture is $(dpkg-deb --field "$DEB" Architecture)"
 PACKAGE=$(dpkg-deb --field "$DEB" Package)
-for file in ./usr/bin/pwcalc ./usr/bin/costab ./usr/share/man/man1/pwcalc.1 \
-  ./usr/share/man/man1/costab.1 ./usr/share/doc/pwcalc/LICENSE; do
+for file in ./usr/bin/pwcalc ./usr/bin/costab ./usr/share/man/man1/pwcalc.1.gz \
+  ./usr/share/man/man1/costab.1.gz ./usr/share/doc/pwcalc/copyright \
+  ./usr/share/doc/pwcalc/changelog.Debian.gz ./usr/share/doc/pwcalc/changelog.gz; do
   grep -q " $file\$" "$WORK/deb-contents" || fail "the package lacks $file"
 done
+
+step "lintian"
+check_lintian "$DEB"
 
 step "dpkg -i, and both programs from PATH"
 INSTALLED_PACKAGE=$PACKAGE
@@ -178,7 +197,7 @@ has_preset() {
 cross_package() {
   local preset=$1 folder=$2 generator=$3 extension=$4
   cmake --preset "$preset" -B "$folder" -DCMAKE_BUILD_TYPE=Release -DRTL_BUILD_TESTS=OFF
-  cmake --build "$folder" -j "$JOBS" --target pwcalc costab
+  cmake --build "$folder" -j "$JOBS"
   rm -f "$folder"/*."$extension"
   (cd "$folder" && cpack -G "$generator")
   PACKAGES=("$folder"/*."$extension")
@@ -217,6 +236,7 @@ if command -v aarch64-linux-gnu-g++ >/dev/null && has_preset aarch64; then
   DEBS=("${PACKAGES[@]}")
   [[ $(dpkg-deb --field "${DEBS[0]}" Architecture) == arm64 ]] ||
     fail "the aarch64 package's architecture is $(dpkg-deb --field "${DEBS[0]}" Architecture)"
+  check_lintian "${DEBS[0]}"
   dpkg-deb -x "${DEBS[0]}" "$WORK/arm64"
   readelf -h "$WORK/arm64/usr/bin/pwcalc" >"$WORK/elf-header"
   grep -q 'Machine: *AArch64' "$WORK/elf-header" ||

@@ -35,7 +35,8 @@ unset(_pkg_processor)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+# CPACK_DEBIAN_PACKAGE_RELEASE, the Debian revision, is set in cmake/install.cmake, which writes
+# it into the Debian changelog too.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The extended description; CPack puts the summary above it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
