@@ -64,8 +64,10 @@ TEST(CodePages, RowsOfTheTable) {
 TEST(CodePages, EveryByteAsTheCLibraryConvertsIt) {
   iconv_t to_utf8 = iconv_open("UTF-8", "CP866");
   iconv_t to_utf16 = iconv_open("UTF-16LE", "CP866");
-  ASSERT_NE(to_utf8, reinterpret_cast<iconv_t>(-1));
-  ASSERT_NE(to_utf16, reinterpret_cast<iconv_t>(-1));
+  // A cross target's C library under the emulator may come without its code-page modules.
+  if (to_utf8 == reinterpret_cast<iconv_t>(-1) || to_utf16 == reinterpret_cast<iconv_t>(-1)) {
+    GTEST_SKIP() << "the C library has no CP866 converter here";
+  }
   for (int b = 0; b < 256; ++b) {
     char in[1] = {static_cast<char>(b)};
     char expected[8];
