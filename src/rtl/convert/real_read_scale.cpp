@@ -2,23 +2,29 @@
 //
 // The digits form one integer M, rounded to extended (64 bits) when it needs more. M_ext =
 // sig × 2^e2 with sig normalized. Then M_ext × 10^k = sig × 5^k × 2^(e2 + k): the power of two is
-// only an exponent, so the work is sig × 5^k for k >= 0 and sig / 5^-k for k < 0, both known
-// exactly enough to round (a quotient's remainder becomes the sticky bit) and handed to the
-// round-pack routine:
-// - |k| <= 27, where 5^|k| fits 64 bits (the fast path, which takes every token of up to 19
-//   digits whose exponent, less its fraction digits, is that small): one 64x64 product; or one
-//   product by a 128-bit reciprocal, whose error of under two units in the 128th bit cannot move
-//   a rounding unless the quotient lies that near a whole number (then exact, and found exactly)
-//   or a tie (then one 128/64 division);
-// - larger |k| up to the bounds below: a few words on the stack, multiplied or divided by 5^27
-//   at a time; floor(floor(N / a) / b) == floor(N / (a b)), so chained quotients stay exact;
+// only an exponent, so the work is sig × 5^k for k >= 0 and sig / 5^-k for k < 0, known exactly
+// enough to round (a quotient's remainder becomes the sticky bit) and handed to the round-pack
+// routine. Fastest first:
+// - |k| <= 27, where 5^|k| fits 64 bits: one exact 64x64 product; or one product by a 128-bit
+//   reciprocal, whose error of under two units in the 128th bit cannot move a rounding unless the
+//   quotient lies that near a whole number (then exact, and found exactly) or a tie (then one
+//   128/64 division);
+// - any other k up to the bounds below: sig times the first 128 bits of 10^k (pow10_table.h).
+//   The 192-bit product lies below the exact one by less than 2^64, so its bits below the 64th
+//   decide the rounding to extended unless they lie within that of a tie, of a whole number or of
+//   a carry out of the top: for k this large no value is exact or a tie, and the product lands
+//   there for about one token in 2^61;
+// - those few: a few words on the stack, multiplied or divided by 5^27 at a time; floor(floor(N /
+//   a) / b) == floor(N / (a b)), so chained quotients stay exact;
 // - beyond the bounds the double is known (an overflow or a zero) and no product is formed.
 
 #include <bit>
 
 #include "rtl/base/primitives.h"
 
+#include "rtl/convert/pow10_table.h"
 #include "rtl/convert/real_read.h"
+#include "rtl/convert/real_read_internal.h"
 #include "rtl/extended/extended_internal.h"
 
 namespace rtl {
@@ -77,6 +83,8 @@ static_assert((kPow5.reciprocal[1] >> 64) == 0xCCCCCCCCCCCCCCCCu);  // 2^130 / 5
 //   end inexact, as the representatives used for them do.
 inline constexpr int32_t kExp10Overflow = 309;
 inline constexpr int32_t kExp10Zero = -395;
+static_assert(pow10::kPow10Min == kExp10Zero + 1 && pow10::kPow10Max == kExp10Overflow - 1,
+              "the table holds every power of ten a product is formed with");
 
 // Words of the chained products and quotients, least significant first: 64 + log2(5^308) < 13 × 64
 // bits for the products, and 16 words hold the widest numerator (below).
@@ -158,7 +166,8 @@ RTL_NOINLINE Extended DivideNearTie(bool sign, uint64_t sig, int32_t e2, int j) 
 }
 
 // sig × 2^e2 × 10^k, sig normalized, for |k| <= kPow5Max: the fast path, inline in the reader.
-inline Extended ScaleSmall(bool sign, uint64_t sig, int32_t e2, int32_t k) {
+inline Extended ScaleSmall(bool sign, uint64_t sig, int32_t e2, int32_t k, ReadPath* path) {
+  *path = ReadPath::kExactProduct;
   if (k == 0) return RoundToExtended(sign, e2 - 64, sig, 0, false);
   if (k > 0) {
     // sig × 5^k in 128 bits: exact, in [5 × 2^63, 2^127), and the value is that times 2^(e2 + k).
@@ -184,22 +193,49 @@ inline Extended ScaleSmall(bool sign, uint64_t sig, int32_t e2, int32_t k) {
   // Further than that from a whole number and from a tie, lo decides the rounding, and the
   // sticky bit stands for the unknown bits below it.
   if (lo + 2 > 4 && lo - (kHalfUnit64 - 2) > 4) {
+    *path = ReadPath::kTruncated;
     return RoundToExtended(sign, e2 + 64 - 127 - kPow5.bits[j] + k - shift, hi, lo, true);
   }
   // Near a whole number: the quotient is exact when 5^j divides sig, as it does for every token
   // whose value has a short binary fraction ("2.5", "0.125").
   const uint64_t quotient = sig * kPow5.inverse[j];
   if (quotient <= kPow5.max_quotient[j]) {
+    *path = ReadPath::kExactQuotient;
     const int normalize = CountLeadingZerosNonZero64(quotient);
     return RoundToExtended(sign, e2 + k - normalize - 64, quotient << normalize, 0, false);
   }
+  *path = ReadPath::kExactArithmetic;
   return DivideNearTie(sign, sig, e2, j);
 }
 
-// sig × 2^e2 × 10^k, sig normalized, for the exponents whose double is not yet certain.
-Extended Scale(bool sign, uint64_t sig, int32_t e2, int32_t k) {
-  if (k >= -kPow5Max && k <= kPow5Max) return ScaleSmall(sign, sig, e2, k);
+// sig × 2^e2 × 10^k, sig normalized, kExp10Zero < k < kExp10Overflow, from the product of sig
+// and the truncated power: false, and *z untouched, where that product cannot decide the rounding.
+inline bool ScaleTruncated(bool sign, uint64_t sig, int32_t e2, int32_t k, Extended* z) {
+  // P == sig × Pow10Sig(k) in 192 bits, in [2^190, 2^192); the exact value is
+  // (P + eps) × 2^(e2 + Pow10Exp(k)) with 0 <= eps < sig < 2^64.
+  const pow10::Sig128& power = pow10::Pow10Sig(k);
+  const uint128 low = Mul64To128(sig, power.lo);
+  const uint128 upper = Mul64To128(sig, power.hi) + High64(low);  // below 2^128: P < 2^192
+  const uint64_t top = High64(upper);
+  const int shift = static_cast<int>(top >> 63) ^ 1;  // P >= 2^190: 0 or 1 place to normalize
+  // Normalized: hi, then the 64 bits below it (extra), then the rest, which eps << shift (below
+  // 2^65) may carry into extra by at most 2.
+  const uint64_t mid = Low64(upper);
+  const uint64_t hi = (top << shift) | ((mid >> 63) & static_cast<uint64_t>(shift));
+  const uint64_t extra = (mid << shift) | ((Low64(low) >> 63) & static_cast<uint64_t>(shift));
+  // The exact extra then lies in [extra, extra + 3): it decides when that range holds neither 0,
+  // nor a tie (kHalfUnit64 exactly), nor 2^64 (a carry into hi). The result is then inexact.
+  constexpr uint64_t kMargin = 3;
+  const bool below_half = extra - 1 <= kHalfUnit64 - 1 - kMargin;  // [1, half - 3]
+  const bool above_half =
+      extra - (kHalfUnit64 + 1) <= kHalfUnit64 - 1 - kMargin;  // [half + 1, max - 2]
+  if (!below_half && !above_half) return false;
+  *z = RoundToExtended(sign, e2 + pow10::Pow10Exp(k) - shift + 64, hi, extra, true);
+  return true;
+}
 
+// sig × 2^e2 × 10^k, sig normalized, |k| > kPow5Max, exactly: the multiword fallback.
+RTL_NOINLINE Extended ScaleWords(bool sign, uint64_t sig, int32_t e2, int32_t k) {
   Words w;
   if (k > 0) {
     w.word[0] = sig;
@@ -227,10 +263,24 @@ Extended Scale(bool sign, uint64_t sig, int32_t e2, int32_t k) {
   return RoundWords(sign, w, sticky);
 }
 
+// sig × 2^e2 × 10^k, sig normalized, for the exponents whose double is not yet certain
+// (kExp10Zero < k < kExp10Overflow).
+inline Extended Scale(bool sign, uint64_t sig, int32_t e2, int32_t k, ReadPath* path) {
+  if (k >= -kPow5Max && k <= kPow5Max) return ScaleSmall(sign, sig, e2, k, path);
+  Extended z;
+  if (ScaleTruncated(sign, sig, e2, k, &z)) {
+    *path = ReadPath::kTruncated;
+    return z;
+  }
+  *path = ReadPath::kExactArithmetic;
+  return ScaleWords(sign, sig, e2, k);
+}
+
 // DecimalToDouble for every token the fast path leaves.
-RTL_NOINLINE double DecimalToDoubleAny(const NumberToken& token) {
+RTL_NOINLINE double DecimalToDoubleAny(const NumberToken& token, ReadPath* path) {
   const bool sign = token.negative;
   const int count = token.digit_count;
+  *path = ReadPath::kKnown;
   if (count == 0) return std::bit_cast<double>(sign ? uint64_t{1} << 63 : uint64_t{0});
 
   // M_ext == sig × 2^e2, sig normalized.
@@ -238,7 +288,7 @@ RTL_NOINLINE double DecimalToDoubleAny(const NumberToken& token) {
   int32_t e2;
   if (count <= kHeadDigits) {
     // Exact.
-    const int shift = CountLeadingZeros64(token.head);
+    const int shift = CountLeadingZerosNonZero64(token.head);
     sig = token.head << shift;
     e2 = -shift;
   } else {
@@ -279,23 +329,31 @@ RTL_NOINLINE double DecimalToDoubleAny(const NumberToken& token) {
   if (k <= kExp10Zero) {
     return ext::UncheckedToDouble(RoundToExtended(sign, -2048 - 128, ext::kIntegerBit, 0, true));
   }
-  return ext::UncheckedToDouble(Scale(sign, sig, e2, k));
+  return ext::UncheckedToDouble(Scale(sign, sig, e2, k, path));
+}
+
+// The fast path: up to 19 digits, whose integer is exact in 64 bits, and a power of ten of the
+// table. Both roundings take their inline common case unless the double is subnormal.
+inline double Convert(const NumberToken& token, ReadPath* path) {
+  const int32_t k = token.exp10;
+  if (static_cast<unsigned>(token.digit_count - 1) < kHeadDigits && k > kExp10Zero &&
+      k < kExp10Overflow) {
+    const int shift = CountLeadingZerosNonZero64(token.head);  // head >= 1: a digit is nonzero
+    const Extended z = Scale(token.negative, token.head << shift, -shift, k, path);
+    return std::bit_cast<double>(ext::RoundPackToDoubleBits(z.sign(), z.exp(), z.sig(), false));
+  }
+  return DecimalToDoubleAny(token, path);
 }
 
 }  // namespace
 
 double DecimalToDouble(const NumberToken& token) {
-  // The fast path: up to 19 digits, whose integer is exact in 64 bits, and a power of ten whose
-  // power of five fits 64 bits. The value then lies between 10^-27 and 10^46, in the normal range
-  // of both formats, so both roundings take their common case.
-  const int32_t k = token.exp10;
-  if (static_cast<unsigned>(token.digit_count - 1) < kHeadDigits && k >= -kPow5Max &&
-      k <= kPow5Max) {
-    const int shift = CountLeadingZerosNonZero64(token.head);  // head >= 1: a digit is nonzero
-    const Extended z = ScaleSmall(token.negative, token.head << shift, -shift, k);
-    return std::bit_cast<double>(ext::RoundPackToDoubleBits(z.sign(), z.exp(), z.sig(), false));
-  }
-  return DecimalToDoubleAny(token);
+  ReadPath path;  // not kept
+  return Convert(token, &path);
+}
+
+double DecimalToDoubleTraced(const NumberToken& token, ReadPath* path) {
+  return Convert(token, path);
 }
 
 }  // namespace rtl
