@@ -74,12 +74,11 @@ inline int CountDigits(uint128 a) {
   return t + (a >= kPow10Wide.p[t]);
 }
 
-// a / 2^shift rounded to nearest, a tie (the first dropped bit set and none below it) rounding
-// up, which for a magnitude is away from zero. shift ≥ 1.
-inline uint128 ShiftRightRound(uint128 a, int shift) {
-  if (shift > 128) return 0;
-  const uint128 half_units = a >> (shift - 1);  // a / 2^(shift-1), the first dropped bit at bit 0
-  return (half_units >> 1) + (half_units & 1);
+// a / 2^shift rounded half away from zero (a is a magnitude), shift >= 1.
+inline uint64_t ShiftRightRound(uint128 a, int shift) {
+  if (shift >= 128) return 0;  // a < 2^110 at every call: below half of 2^shift
+  const uint128 unit = uint128{1} << shift;
+  return real_text::RoundHalfAway(Low64(a >> shift), a & (unit - 1), unit >> 1);
 }
 
 // ---- Step one: the expansion below 2^120 -------------------------------------------------
@@ -91,7 +90,7 @@ Expansion ExpandNarrow(uint64_t sig, int exp, bool below16) {
     // Below 16 exp ≤ -49. digits == sig × 10^17 / 2^-exp, rounded; the product is below
     // 2^53 × 2^57 = 2^110, and the result below 16 × 10^17.
     const uint128 scaled = uint128{sig} * kPow10[kFixedPlaces];
-    return {static_cast<uint64_t>(ShiftRightRound(scaled, -exp)), -kFixedPlaces};
+    return {ShiftRightRound(scaled, -exp), -kFixedPlaces};
   }
   const uint128 integer_part = exp >= 0 ? uint128{sig} << exp : uint128{sig >> -exp};
   const int k = CountDigits(integer_part);  // 10^(k-1) ≤ magnitude < 10^k, 2 ≤ k ≤ 37
@@ -100,14 +99,14 @@ Expansion ExpandNarrow(uint64_t sig, int exp, bool below16) {
     // digits == sig × 10^-exp10 × 2^exp, rounded; sig × 10^16 < 2^107, and with exp ≥ 0 the
     // product is an integer below 10^18.
     const uint128 scaled = uint128{sig} * kPow10[-exp10];
-    const uint128 digits = exp >= 0 ? scaled << exp : ShiftRightRound(scaled, -exp);
-    return {static_cast<uint64_t>(digits), exp10};
+    return {exp >= 0 ? Low64(scaled << exp) : ShiftRightRound(scaled, -exp), exp10};
   }
   // From 10^18 on the magnitude is an integer (exp ≥ 7): digits == integer_part / 10^exp10,
   // rounded; the quotient is below 10^18 and the divisor, at most 10^19, is even.
   const uint64_t divisor = kPow10[exp10];
   const QuotientRemainder qr = DivRem128By64(High64(integer_part), Low64(integer_part), divisor);
-  return {qr.quotient + (qr.remainder >= divisor / 2), exp10};
+  return {real_text::RoundHalfAway(qr.quotient, qr.remainder, real_text::HalfDecimalUnit(divisor)),
+          exp10};
 }
 
 // ---- Step two: the cut at the requested place ---------------------------------------------
@@ -131,8 +130,7 @@ Expansion RoundAtPlace(Expansion e, int place) {
   const uint64_t unit = kPow10[drop];
   const uint64_t kept = e.digits / unit;
   const uint64_t rest = e.digits - kept * unit;
-  // rest >= 5 × 10^(drop-1) exactly when the first dropped digit is kRoundUpDigit or more.
-  return {kept + (rest >= unit / 10 * kRoundUpDigit), place};
+  return {real_text::RoundHalfAway(kept, rest, real_text::HalfDecimalUnit(unit)), place};
 }
 
 constexpr char kDigitPairs[] =

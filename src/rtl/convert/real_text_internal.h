@@ -12,8 +12,25 @@
 #include <cstdint>
 
 #include "rtl/base/primitives.h"
+#include "rtl/convert/real_text.h"
 
 namespace rtl::real_text {
+
+// The one decimal rounding of the format (both steps, both forms), on a magnitude: the kept
+// digits plus one unit when the part dropped is at least half a unit of the last kept place, so
+// that an exact half goes away from zero. `rest` and `half` are that part and that half in one
+// scale, rest < 2 half. Examples: 0.125 to 2 places keeps 12, drops 5 of a half of 5: 13; 0.1249
+// keeps 12, drops 49 of 50: 12; a first dropped decimal digit d gives RoundHalfAway(kept, d,
+// kRoundUpDigit).
+template <class UInt>
+constexpr uint64_t RoundHalfAway(uint64_t kept, UInt rest, UInt half) {
+  return kept + (rest >= half ? 1 : 0);
+}
+
+// Half a unit of the place 10^drop places above the last digit, drop >= 1: 5 × 10^(drop - 1).
+constexpr uint64_t HalfDecimalUnit(uint64_t unit) {
+  return unit / 10 * kRoundUpDigit;
+}
 
 // digits × 10^exp10. `digits` has at most 19 decimal digits.
 struct Expansion {
@@ -21,9 +38,14 @@ struct Expansion {
   int exp10;
 };
 
-// The expansion of sig × 2^exp ≥ 2^120 (exp ≥ 68, sig normalized): its first kSignificantDigits
-// digits, rounded half away from zero on the exact decimal expansion. Exact for every double;
-// needs a few hundred bits, so it works on a fixed-size big integer on the stack.
-Expansion ExpandWide(uint64_t sig, int exp);
+// The expansion of sig × 2^exp ≥ 2^120 (exp ≥ 68, sig < 2^53 normalized): its first
+// kSignificantDigits digits, rounded half away from zero on the exact decimal expansion (digits
+// may be 10^18 where 18 nines round up). Exact for every double: from sig times a truncated power
+// of ten where that decides the rounding, else by ExpandWideExact. *exact_used (when given) tells
+// which.
+Expansion ExpandWide(uint64_t sig, int exp, bool* exact_used = nullptr);
+
+// The same from the exact decimal digits of a big integer on the stack: a few hundred bits.
+Expansion ExpandWideExact(uint64_t sig, int exp);
 
 }  // namespace rtl::real_text

@@ -1,8 +1,11 @@
-// The expansion of magnitudes from 2^120 on: too wide for 128-bit integers, so the double's value
-// is laid out as a binary big integer and its decimal digits are taken by repeated division.
-// Only the exponent form uses it, and it needs just the first digits, but they must be exact.
+// The expansion of magnitudes from 2^120 on, for the exponent form, which needs just the first
+// digits, but exact. First the value times a truncated power of ten (pow10_table.h), which gives
+// the 18 digits and the fraction below them to within 2^-64 of a unit: that decides the rounding
+// unless the fraction lies that near one half. Then, for those, the exact way: the value laid
+// out as a binary big integer, its decimal digits taken by repeated division.
 #include <cstdint>
 
+#include "rtl/convert/pow10_table.h"
 #include "rtl/convert/real_text.h"
 #include "rtl/convert/real_text_internal.h"
 
@@ -14,6 +17,7 @@ constexpr int kChunkDigits = 9;
 // The largest double is below 2^1024: 32 limbs of 32 bits; 35 chunks of 9 digits hold 309 digits.
 constexpr int kMaxLimbs = 1024 / 32;
 constexpr int kMaxChunks = 35;
+constexpr uint64_t kPow10Of18 = 1000000000000000000u;
 
 int DigitsOf(uint32_t chunk) {
   int n = 1;
@@ -26,7 +30,7 @@ int DigitsOf(uint32_t chunk) {
 
 }  // namespace
 
-Expansion ExpandWide(uint64_t sig, int exp) {
+Expansion ExpandWideExact(uint64_t sig, int exp) {
   // value == sum of limb[i] × 2^(32 i), limb[used-1] != 0
   uint32_t limb[kMaxLimbs] = {};
   const int word = exp / 32;
@@ -68,12 +72,61 @@ Expansion ExpandWide(uint64_t sig, int exp) {
     n += width;
   }
   // From 2^120 on there are at least 37 digits, so n > kSignificantDigits.
-  uint64_t digits = 0;
+  uint64_t kept = 0;
   for (int i = 0; i < kSignificantDigits; ++i)
-    digits = digits * 10 + (first[i] - '0');
-  if (first[kSignificantDigits] - '0' >= kRoundUpDigit) ++digits;
+    kept = kept * 10 + static_cast<uint64_t>(first[i] - '0');
+  // The first dropped digit alone tells whether the dropped part reaches one half.
+  const int first_dropped = first[kSignificantDigits] - '0';
   const int total_digits = top_digits + kChunkDigits * (chunks - 1);
-  return {digits, total_digits - kSignificantDigits};
+  return {RoundHalfAway(kept, first_dropped, kRoundUpDigit), total_digits - kSignificantDigits};
+}
+
+namespace {
+
+// floor(log10(2^e)) for 0 <= e < 2^11: 78913 / 2^18 is log10 2 to within 2^-19.
+constexpr int FloorLog10Pow2(int e) {
+  return (e * 78913) >> 18;
+}
+
+// sig × 2^exp × 10^-q as an integer part and a fraction of 128 bits, both from sig times the
+// truncated 10^-q: the integer part in `integer`, the fraction's first word in *fraction, the
+// exact fraction lying in [*fraction, *fraction + 2) units of its last place (the product is
+// short of the exact one by less than one unit of its low word). For the q ExpandWide asks for,
+// sig × 2^exp × 10^-q lies below 2^61.
+inline uint64_t ScaleDown(uint64_t sig, int exp, int q, uint64_t* fraction) {
+  const pow10::Sig128& power = pow10::Pow10Sig(-q);
+  // sig × 2^exp × 10^-q ≈ (sig << a) × Pow10Sig(-q) / 2^128, with a in [2, 8] for every double
+  // from 2^120 on and both q tried (so sig << a < 2^61 and the product's top word is the integer).
+  const int a = exp + pow10::Pow10Exp(-q) + 128;
+  const uint64_t x = sig << a;
+  const uint128 low = Mul64To128(x, power.lo);
+  const uint128 upper = Mul64To128(x, power.hi) + High64(low);
+  *fraction = Low64(upper);
+  return High64(upper);
+}
+
+}  // namespace
+
+Expansion ExpandWide(uint64_t sig, int exp, bool* exact_used) {
+  // 10^t <= value < 10^(t + 2), t = floor(log10(2^(exp + 52))): 18 digits are value / 10^(t - 17)
+  // when that lies below 10^18, else value / 10^(t - 16).
+  int q = FloorLog10Pow2(exp + 52) - (kSignificantDigits - 1);
+  uint64_t fraction;
+  uint64_t integer = ScaleDown(sig, exp, q, &fraction);
+  if (integer >= kPow10Of18) {
+    ++q;
+    integer = ScaleDown(sig, exp, q, &fraction);
+  }
+  // The exact fraction lies in [fraction, fraction + 2) of its last place. At or above one half
+  // it rounds up; below half - 1 it does not. A carry out of the fraction into the integer part
+  // changes nothing: either way the digits are integer + 1. Only fraction == half - 1 is
+  // undecided (no double from 2^120 on is known to land there, but the exact way is kept).
+  if (fraction != kHalfUnit64 - 1) {
+    if (exact_used != nullptr) *exact_used = false;
+    return {RoundHalfAway(integer, fraction, kHalfUnit64), q};
+  }
+  if (exact_used != nullptr) *exact_used = true;
+  return ExpandWideExact(sig, exp);
 }
 
 }  // namespace rtl::real_text
