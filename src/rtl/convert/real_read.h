@@ -31,11 +31,11 @@ inline constexpr int kHeadDigits = 19;
 // are the token's decimal digits (integer and fraction parts together, leading zeros dropped).
 struct NumberToken {
   bool negative = false;
-  uint8_t digit_count = 0;            // 0 for a zero value ("0", ".", "e5", "-000")
-  uint8_t digits[kMaxTokenLength]{};  // values 0..9, most significant first
-  uint64_t head = 0;                  // the first min(digit_count, kHeadDigits) digits as one
-                                      // integer: the whole value's for most tokens
-  int32_t exp10 = 0;                  // exponent minus fraction digits, clamped to ±kExp10Clamp
+  uint8_t digit_count = 0;          // 0 for a zero value ("0", ".", "e5", "-000")
+  uint8_t digits[kMaxTokenLength];  // values 0..9, most significant first (the first digit_count)
+  uint64_t head = 0;                // the first min(digit_count, kHeadDigits) digits as one
+                                    // integer: the whole value's for most tokens
+  int32_t exp10 = 0;                // exponent minus fraction digits, clamped to ±kExp10Clamp
 };
 
 // Exponents are clamped here while they are read: far beyond any double in both directions, so a

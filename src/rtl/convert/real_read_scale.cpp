@@ -90,6 +90,11 @@ static_assert(pow10::kPow10Min == kExp10Zero + 1 && pow10::kPow10Max == kExp10Ov
 // bits for the products, and 16 words hold the widest numerator (below).
 inline constexpr int kMaxWords = 17;
 
+// Records the way taken where the caller asked (path != nullptr): only the traced entry does.
+inline void Note(ReadPath* path, ReadPath way) {
+  if (path != nullptr) *path = way;
+}
+
 // Rounds (hi × 2^64 + lo) × 2^e to extended, `sticky` meaning more nonzero bits lie below lo, hi
 // normalized. The extended fields: value == (sig + extra / 2^64) × 2^(exp - 16383 - 63).
 inline Extended RoundToExtended(bool sign, int32_t e, uint64_t hi, uint64_t lo, bool sticky) {
@@ -167,7 +172,7 @@ RTL_NOINLINE Extended DivideNearTie(bool sign, uint64_t sig, int32_t e2, int j) 
 
 // sig × 2^e2 × 10^k, sig normalized, for |k| <= kPow5Max: the fast path, inline in the reader.
 inline Extended ScaleSmall(bool sign, uint64_t sig, int32_t e2, int32_t k, ReadPath* path) {
-  *path = ReadPath::kExactProduct;
+  Note(path, ReadPath::kExactProduct);
   if (k == 0) return RoundToExtended(sign, e2 - 64, sig, 0, false);
   if (k > 0) {
     // sig × 5^k in 128 bits: exact, in [5 × 2^63, 2^127), and the value is that times 2^(e2 + k).
@@ -193,18 +198,18 @@ inline Extended ScaleSmall(bool sign, uint64_t sig, int32_t e2, int32_t k, ReadP
   // Further than that from a whole number and from a tie, lo decides the rounding, and the
   // sticky bit stands for the unknown bits below it.
   if (lo + 2 > 4 && lo - (kHalfUnit64 - 2) > 4) {
-    *path = ReadPath::kTruncated;
+    Note(path, ReadPath::kTruncated);
     return RoundToExtended(sign, e2 + 64 - 127 - kPow5.bits[j] + k - shift, hi, lo, true);
   }
   // Near a whole number: the quotient is exact when 5^j divides sig, as it does for every token
   // whose value has a short binary fraction ("2.5", "0.125").
   const uint64_t quotient = sig * kPow5.inverse[j];
   if (quotient <= kPow5.max_quotient[j]) {
-    *path = ReadPath::kExactQuotient;
+    Note(path, ReadPath::kExactQuotient);
     const int normalize = CountLeadingZerosNonZero64(quotient);
     return RoundToExtended(sign, e2 + k - normalize - 64, quotient << normalize, 0, false);
   }
-  *path = ReadPath::kExactArithmetic;
+  Note(path, ReadPath::kExactArithmetic);
   return DivideNearTie(sign, sig, e2, j);
 }
 
@@ -269,10 +274,10 @@ inline Extended Scale(bool sign, uint64_t sig, int32_t e2, int32_t k, ReadPath* 
   if (k >= -kPow5Max && k <= kPow5Max) return ScaleSmall(sign, sig, e2, k, path);
   Extended z;
   if (ScaleTruncated(sign, sig, e2, k, &z)) {
-    *path = ReadPath::kTruncated;
+    Note(path, ReadPath::kTruncated);
     return z;
   }
-  *path = ReadPath::kExactArithmetic;
+  Note(path, ReadPath::kExactArithmetic);
   return ScaleWords(sign, sig, e2, k);
 }
 
@@ -280,7 +285,7 @@ inline Extended Scale(bool sign, uint64_t sig, int32_t e2, int32_t k, ReadPath* 
 RTL_NOINLINE double DecimalToDoubleAny(const NumberToken& token, ReadPath* path) {
   const bool sign = token.negative;
   const int count = token.digit_count;
-  *path = ReadPath::kKnown;
+  Note(path, ReadPath::kKnown);
   if (count == 0) return std::bit_cast<double>(sign ? uint64_t{1} << 63 : uint64_t{0});
 
   // M_ext == sig × 2^e2, sig normalized.
@@ -348,8 +353,7 @@ inline double Convert(const NumberToken& token, ReadPath* path) {
 }  // namespace
 
 double DecimalToDouble(const NumberToken& token) {
-  ReadPath path;  // not kept
-  return Convert(token, &path);
+  return Convert(token, nullptr);
 }
 
 double DecimalToDoubleTraced(const NumberToken& token, ReadPath* path) {
