@@ -12,7 +12,10 @@
 
 #include "real_read_reference.h"
 #include "rtl/base/errors.h"
+#include "rtl/base/primitives.h"
+#include "rtl/convert/pow10_table.h"
 #include "rtl/convert/real_read.h"
+#include "rtl/convert/real_read_internal.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_internal.h"
 
@@ -502,8 +505,9 @@ std::string NearTieToken(std::mt19937_64& rng, const real_read_ref::Big& odd, in
       if (i >= 0) {
         ++text[static_cast<std::size_t>(i)];
       } else {
-        text = "1" + text;
-        text.pop_back();
+        std::string carried(1, '1');  // built anew: g++ 12 warns wrongly on "1" + text here
+        carried.append(text, 0, text.size() - 1);
+        text = carried;
         ++exp10;
       }
     }
@@ -579,6 +583,157 @@ TEST_F(RealRead, RandomBytesAgreeWithTheReference) {
       token += pick < 14 ? kGrammarBytes[rng() % (sizeof kGrammarBytes - 1)]
                          : static_cast<char>(33 + rng() % (256 - 33));
     }
+    Agrees(token);
+  }
+}
+
+// ---- The fast paths: the table, the margin, the short tokens --------------------------------
+
+real_read_ref::Big BigOf128(uint64_t hi, uint64_t lo) {
+  real_read_ref::Big b(hi);
+  b.ShiftLeft(32).AddSmall(static_cast<uint32_t>(lo >> 32));
+  b.ShiftLeft(32).AddSmall(static_cast<uint32_t>(lo));
+  return b;
+}
+
+// Each entry against its definition, with the reference's big integers:
+// sig × 2^exp <= 10^k < (sig + 1) × 2^exp, sig in [2^127, 2^128).
+TEST(RealReadPowers, EveryEntryIsTheExactPowerTruncatedTo128Bits) {
+  using real_read_ref::Big;
+  for (int k = rtl::pow10::kPow10Min; k <= rtl::pow10::kPow10Max; ++k) {
+    const rtl::pow10::Sig128& t = rtl::pow10::Pow10Sig(k);
+    const int exp = rtl::pow10::Pow10Exp(k);
+    ASSERT_NE(t.hi >> 63, 0u) << "10^" << k << " is not normalized";
+    Big low = BigOf128(t.hi, t.lo);
+    Big high = BigOf128(t.hi, t.lo).AddSmall(1);
+    // Both sides times 2^-exp (k < 0: and times 10^-k) as integers.
+    Big power = k >= 0 ? real_read_ref::PowerOfTen(k) : Big(1);
+    if (k < 0) {
+      low = Multiply(low, real_read_ref::PowerOfTen(-k));
+      high = Multiply(high, real_read_ref::PowerOfTen(-k));
+    }
+    if (exp >= 0) {
+      low.ShiftLeft(exp);
+      high.ShiftLeft(exp);
+    } else {
+      power.ShiftLeft(-exp);
+    }
+    EXPECT_LE(Compare(low, power), 0) << "10^" << k << " lies below its table entry";
+    EXPECT_LT(Compare(power, high), 0) << "10^" << k << " lies a unit or more above its entry";
+  }
+}
+
+// The margin the error of a truncated product needs, at its edges.
+TEST(RealReadPowers, TruncatedProductDecidesOnlyClearOfATieAWholeNumberAndACarry) {
+  constexpr uint64_t kHalf = uint64_t{1} << 63;
+  const struct {
+    uint64_t extra;
+    bool decides;
+  } rows[] = {
+      {0, false},
+      {1, true},
+      {kHalf - 3, true},
+      {kHalf - 2, false},
+      {kHalf - 1, false},
+      {kHalf, false},
+      {kHalf + 1, true},
+      {UINT64_MAX - 2, true},
+      {UINT64_MAX - 1, false},
+      {UINT64_MAX, false},
+      {0x5555555555555555u, true},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(rtl::TruncatedExtraDecides(row.extra), row.decides) << std::hex << row.extra;
+  }
+}
+
+// The integer times 10^k (28 <= k <= 31, where 5^k needs 66 to 73 bits) on a tie of two extended
+// values or a few units beside it: sig × 5^k == top × 2^(L - 64) + 2^(L - 65) + d, solved for a
+// 64-bit sig modulo 2^(L - 64). The product lands where it cannot decide, so these take the
+// exact path; the reference says what they read as.
+TEST_F(RealRead, ProductsOnTheHalfWayPointOfTheRoundingToExtended) {
+  using rtl::uint128;
+  int exact = 0;
+  int tokens = 0;
+  for (int k = 28; k <= 31; ++k) {
+    uint128 pow5 = 1;
+    for (int i = 0; i < k; ++i)
+      pow5 *= 5;
+    uint128 inverse = pow5;  // pow5 × inverse == 1 modulo 2^128, by Newton's steps
+    for (int step = 0; step < 7; ++step)
+      inverse *= 2 - pow5 * inverse;
+    const int pow5_bits = 128 - rtl::CountLeadingZeros128(pow5);
+    for (int length = 63 + pow5_bits; length <= 64 + pow5_bits; ++length) {
+      const int low_bits = length - 64;  // 65 to 73
+      const uint128 modulus_mask = (uint128{1} << low_bits) - 1;
+      for (int d = -3; d <= 3; ++d) {
+        const uint128 target = (uint128{1} << (low_bits - 1)) + static_cast<uint128>(d);
+        const uint128 sig = (target * inverse) & modulus_mask;
+        if (rtl::High64(sig) != 0 || (rtl::Low64(sig) >> 63) == 0) continue;
+        const real_read_ref::Big product =
+            Multiply(real_read_ref::Big(rtl::Low64(sig)), real_read_ref::PowerOfTen(k));
+        // The power of two in 10^k only moves the point: the bit length is that of sig × 5^k.
+        if (product.BitLength() != length + k) continue;
+        const std::string token = std::to_string(rtl::Low64(sig)) + "e" + std::to_string(k);
+        ++tokens;
+        Agrees(token);
+        rtl::NumberToken parsed;
+        ASSERT_EQ(rtl::ParseNumberToken(reinterpret_cast<const uint8_t*>(token.data()),
+                                        token.size(), &parsed),
+                  TokenError::kNone);
+        rtl::ReadPath path;
+        rtl::DecimalToDoubleTraced(parsed, &path);
+        if (path == rtl::ReadPath::kExactArithmetic) ++exact;
+      }
+    }
+  }
+  // The construction must reach the exact path, or the test proves nothing about it.
+  EXPECT_GT(tokens, 0);
+  EXPECT_GT(exact, 0) << "of " << tokens << " tokens on a tie none took the exact path";
+}
+
+// Exponents beside the bounds beyond which the reader knows the double without a product (and
+// beyond the table), with digit strings of every length up to a whole token.
+TEST_F(RealRead, PowersBesideAndBeyondTheTable) {
+  std::mt19937_64 rng(0x5EED0005);
+  for (int bound : {-395, 309}) {
+    for (int k = bound - 4; k <= bound + 4; ++k) {
+      for (int digits : {1, 2, 18, 19, 20, 30, 45, 56}) {
+        for (int i = 0; i < 20; ++i) {
+          std::string token(1, static_cast<char>('1' + rng() % 9));
+          token += Digits(rng, digits - 1);
+          token += 'e';
+          token += std::to_string(k);
+          if (token.size() > rtl::kMaxTokenLength) continue;
+          Agrees(token);
+        }
+      }
+    }
+  }
+}
+
+// Every token of up to 4 bytes over the bytes the short reader tells apart, and random ones of 5
+// to 8 bytes: the one-word reading of short tokens against the reference.
+TEST_F(RealRead, EveryShortTokenAgreesWithTheReference) {
+  static constexpr char kBytes[] = "0159.+-eE/:";
+  constexpr int kCount = sizeof kBytes - 1;
+  for (int length = 1; length <= 4; ++length) {
+    int total = 1;
+    for (int i = 0; i < length; ++i)
+      total *= kCount;
+    for (int n = 0; n < total && failures_ < 20; ++n) {
+      std::string token;
+      for (int i = 0, v = n; i < length; ++i, v /= kCount)
+        token += kBytes[v % kCount];
+      Agrees(token);
+    }
+  }
+  std::mt19937_64 rng(0x5EED0006);
+  static constexpr char kTyped[] = "01234567890123456789..+-";
+  for (int n = 0; n < 100000 && failures_ < 20; ++n) {
+    std::string token;
+    for (int i = 0, length = Uniform(rng, 5, 8); i < length; ++i)
+      token += kTyped[rng() % (sizeof kTyped - 1)];
     Agrees(token);
   }
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "real_text_reference.h"
+#include "rtl/base/primitives.h"
 #include "rtl/convert/real_text_internal.h"
 
 namespace {
@@ -419,6 +420,58 @@ TEST(FormatRealDifferential, WideExpansionDigits) {
     const rtl_test::ExactDecimal want = rtl_test::ReferenceExpansion(bits);
     if ((digits != want.digits || point != want.point) && ++failures <= 20) {
       ADD_FAILURE() << "bits " << Hex(bits) << ": got 0." << digits << "e" << point << ", want 0."
+                    << want.digits << "e" << want.point;
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+// The one decimal rounding: ties go up (away from zero on a magnitude), whatever the scale.
+TEST(RealTextRounding, HalfAwayFromZero) {
+  using rtl::real_text::HalfDecimalUnit;
+  using rtl::real_text::RoundHalfAway;
+  EXPECT_EQ(RoundHalfAway(12u, 5u, 5u), 13u);  // 0.125 to 2 places: the tie goes up
+  EXPECT_EQ(RoundHalfAway(12u, 4u, 5u), 12u);  // 0.124
+  EXPECT_EQ(RoundHalfAway(12u, uint64_t{49}, HalfDecimalUnit(100)), 12u);   // 0.1249
+  EXPECT_EQ(RoundHalfAway(99u, uint64_t{50}, HalfDecimalUnit(100)), 100u);  // 0.9950: carry to 1.00
+  EXPECT_EQ(RoundHalfAway(7u, rtl::kHalfUnit64, rtl::kHalfUnit64), 8u);     // a binary half
+  EXPECT_EQ(RoundHalfAway(7u, rtl::kHalfUnit64 - 1, rtl::kHalfUnit64), 7u);
+  EXPECT_EQ(HalfDecimalUnit(10), 5u);
+  EXPECT_EQ(HalfDecimalUnit(10000000000000000000u), 5000000000000000000u);
+}
+
+// Where the product by a truncated power leaves the rounding of the 18th digit open.
+TEST(RealTextRounding, TruncatedProductDecidesOnlyClearOfAHalf) {
+  EXPECT_TRUE(rtl::real_text::WideFractionDecides(0));
+  EXPECT_TRUE(rtl::real_text::WideFractionDecides(rtl::kHalfUnit64 - 2));
+  EXPECT_FALSE(rtl::real_text::WideFractionDecides(rtl::kHalfUnit64 - 1));
+  EXPECT_TRUE(rtl::real_text::WideFractionDecides(rtl::kHalfUnit64));
+  EXPECT_TRUE(rtl::real_text::WideFractionDecides(UINT64_MAX));
+}
+
+// The exact expansion the wide path falls back to, on its own against the reference (no double
+// is known to need it, so the texts alone would never test it), and the fast one against it.
+TEST(FormatRealDifferential, WideExpansionExactAndFastAgree) {
+  std::mt19937_64 rng(0x5EED0006);
+  long failures = 0;
+  for (int i = 0; i < 6000; ++i) {
+    uint64_t bits = RandomInBand(rng, kBias + 120, kBias + 1023) & ~(uint64_t{1} << 63);
+    if (i < 904) bits = (uint64_t{kBias + 120} + i) << 52 | (rng() & 0xFFFFFFFFFFFFFu);
+    const uint64_t sig = (bits & 0xFFFFFFFFFFFFFu) | (uint64_t{1} << 52);
+    const int exp = static_cast<int>(bits >> 52) - 1075;
+    const rtl::real_text::Expansion exact = rtl::real_text::ExpandWideExact(sig, exp);
+    const rtl::real_text::Expansion fast = rtl::real_text::ExpandWide(sig, exp);
+    // The same value: digits × 10^exp10 (the fast one may say 10^18 × 10^e for 10^17 × 10^(e+1)).
+    const bool same = (fast.digits == exact.digits && fast.exp10 == exact.exp10) ||
+                      (fast.digits == 10 * exact.digits && fast.exp10 + 1 == exact.exp10);
+    std::string digits = std::to_string(exact.digits);
+    const int point = static_cast<int>(digits.size()) + exact.exp10;
+    while (!digits.empty() && digits.back() == '0')
+      digits.pop_back();
+    const rtl_test::ExactDecimal want = rtl_test::ReferenceExpansion(bits);
+    if ((!same || digits != want.digits || point != want.point) && ++failures <= 20) {
+      ADD_FAILURE() << "bits " << Hex(bits) << ": fast " << fast.digits << "e" << fast.exp10
+                    << ", exact " << exact.digits << "e" << exact.exp10 << ", want 0."
                     << want.digits << "e" << want.point;
     }
   }

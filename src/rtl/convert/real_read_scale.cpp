@@ -228,13 +228,8 @@ inline bool ScaleTruncated(bool sign, uint64_t sig, int32_t e2, int32_t k, Exten
   const uint64_t mid = Low64(upper);
   const uint64_t hi = (top << shift) | ((mid >> 63) & static_cast<uint64_t>(shift));
   const uint64_t extra = (mid << shift) | ((Low64(low) >> 63) & static_cast<uint64_t>(shift));
-  // The exact extra then lies in [extra, extra + 3): it decides when that range holds neither 0,
-  // nor a tie (kHalfUnit64 exactly), nor 2^64 (a carry into hi). The result is then inexact.
-  constexpr uint64_t kMargin = 3;
-  const bool below_half = extra - 1 <= kHalfUnit64 - 1 - kMargin;  // [1, half - 3]
-  const bool above_half =
-      extra - (kHalfUnit64 + 1) <= kHalfUnit64 - 1 - kMargin;  // [half + 1, max - 2]
-  if (!below_half && !above_half) return false;
+  // Where the bits below decide, they are nonzero: the result is inexact.
+  if (!TruncatedExtraDecides(extra)) return false;
   *z = RoundToExtended(sign, e2 + pow10::Pow10Exp(k) - shift + 64, hi, extra, true);
   return true;
 }

@@ -45,6 +45,14 @@ struct Expansion {
 // which.
 Expansion ExpandWide(uint64_t sig, int exp, bool* exact_used = nullptr);
 
+// Whether the first word of the fraction below the 18 digits of a product by a truncated power
+// of ten decides their rounding: the exact fraction lies in [fraction, fraction + 2) units of its
+// last place, so only 2^63 - 1 leaves open whether it reaches one half (2^63 - 2 and 2^63 do not;
+// a carry out of the top gives the same digits either way).
+constexpr bool WideFractionDecides(uint64_t fraction) {
+  return fraction != kHalfUnit64 - 1;
+}
+
 // The same from the exact decimal digits of a big integer on the stack: a few hundred bits.
 Expansion ExpandWideExact(uint64_t sig, int exp);
 

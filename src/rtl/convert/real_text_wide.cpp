@@ -121,7 +121,7 @@ Expansion ExpandWide(uint64_t sig, int exp, bool* exact_used) {
   // it rounds up; below half - 1 it does not. A carry out of the fraction into the integer part
   // changes nothing: either way the digits are integer + 1. Only fraction == half - 1 is
   // undecided (no double from 2^120 on is known to land there, but the exact way is kept).
-  if (fraction != kHalfUnit64 - 1) {
+  if (WideFractionDecides(fraction)) {
     if (exact_used != nullptr) *exact_used = false;
     return {RoundHalfAway(integer, fraction, kHalfUnit64), q};
   }
