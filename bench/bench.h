@@ -22,12 +22,22 @@ struct Ratio {
   std::string denominator;
 };
 
+// A ratio that must stay at or below `most` in each of `groups` (every group when empty).
+struct Goal {
+  Ratio ratio;
+  double most;
+  std::vector<std::string> groups;
+};
+
 struct Section {
   std::string name;   // the first part of the benchmark names
   std::string title;  // the summary table's heading
   std::vector<std::string> groups;
   std::vector<std::string> impls;
   std::vector<Ratio> ratios;
+  std::vector<Goal> goals;
+  // Lines printed under the table (how often a converter took which path, ...).
+  std::vector<std::string> notes;
 };
 
 // Each registers its benchmarks with Google Benchmark and returns its table.

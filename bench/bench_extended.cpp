@@ -91,7 +91,9 @@ Section RegisterExtendedBenchmarks() {
                   "Extended arithmetic vs x87",
                   {"add", "mul", "div", "cos_table", "cos_2^20", "to_double"},
                   {"rtl", "x87"},
-                  {{"rtl", "x87"}}};
+                  {{"rtl", "x87"}},
+                  {{{"rtl", "x87"}, 2.0, {"add", "mul", "div"}}},
+                  {}};
   auto name = [&](const char* group, const char* impl) {
     return BenchName(section.name, group, impl);
   };

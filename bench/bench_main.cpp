@@ -91,6 +91,34 @@ void PrintSection(const bench::Section& section, const SummaryReporter& results)
     }
     std::printf("\n");
   }
+  // The goals, each with the ratio of every group and whether it holds.
+  for (const bench::Goal& goal : section.goals) {
+    const std::string& numerator = goal.ratio.numerator;
+    const std::string& denominator = goal.ratio.denominator;
+    const std::string label = numerator + "/" + denominator;
+    const double most = goal.most;
+    int met = 0;
+    int measured = 0;
+    std::string worst_group;
+    double worst = 0;
+    for (const std::string& group : goal.groups.empty() ? section.groups : goal.groups) {
+      const double a = results.Best(bench::BenchName(section.name, group, numerator));
+      const double b = results.Best(bench::BenchName(section.name, group, denominator));
+      if (a < 0 || b <= 0) continue;
+      ++measured;
+      met += a / b <= most;
+      if (a / b > worst) {
+        worst = a / b;
+        worst_group = group;
+      }
+    }
+    if (measured == 0) continue;
+    std::printf("goal %s <= %.2f: %s (%d of %d groups; the highest %.2f, %s)\n", label.c_str(),
+                most, met == measured ? "met" : "NOT met", met, measured, worst,
+                worst_group.c_str());
+  }
+  for (const std::string& note : section.notes)
+    std::printf("%s\n", note.c_str());
 }
 
 }  // namespace

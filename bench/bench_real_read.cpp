@@ -14,6 +14,7 @@
 
 #include "bench.h"
 #include "rtl/convert/real_read.h"
+#include "rtl/convert/real_read_internal.h"
 
 namespace bench {
 namespace {
@@ -116,6 +117,26 @@ double ReadOurs(const std::string& token) {
   return rtl::DecimalToDouble(parsed);
 }
 
+// How often each way of the reader was taken on the tokens of a set, as one line.
+std::string PathRates(const char* set, const std::vector<std::string>& tokens) {
+  int count[5] = {};
+  for (const std::string& token : tokens) {
+    rtl::NumberToken parsed;
+    rtl::ParseNumberToken(reinterpret_cast<const uint8_t*>(token.data()), token.size(), &parsed);
+    rtl::ReadPath path = rtl::ReadPath::kKnown;
+    rtl::DecimalToDoubleTraced(parsed, &path);
+    ++count[static_cast<int>(path)];
+  }
+  const double n = static_cast<double>(tokens.size());
+  char line[240];
+  std::snprintf(line, sizeof line,
+                "paths %-14s exact product %5.1f %%, decided from a truncated product %5.1f %%, "
+                "exact fallback %4.1f %% (exact quotient %4.1f %%, exact arithmetic %4.1f %%)",
+                set, 100 * count[1] / n, 100 * count[2] / n, 100 * (count[3] + count[4]) / n,
+                100 * count[3] / n, 100 * count[4] / n);
+  return line;
+}
+
 }  // namespace
 
 Section RegisterReadBenchmarks() {
@@ -133,9 +154,12 @@ Section RegisterReadBenchmarks() {
                   "Text -> real",
                   {},
                   {"rtl", "strtod", "from_chars", "fast_float"},
-                  {{"rtl", "strtod"}, {"rtl", "from_chars"}, {"rtl", "fast_float"}}};
+                  {{"rtl", "strtod"}, {"rtl", "from_chars"}, {"rtl", "fast_float"}},
+                  {{{"rtl", "strtod"}, 1.0, {}}, {{"rtl", "fast_float"}, 1.5, {}}},
+                  {}};
   for (const Set& set : kSets) {
     section.groups.push_back(set.name);
+    section.notes.push_back(PathRates(set.name, set.tokens));
     const std::vector<std::string>* tokens = &set.tokens;
     auto name = [&](const char* impl) { return BenchName(section.name, set.name, impl); };
     benchmark::RegisterBenchmark(

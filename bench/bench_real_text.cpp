@@ -15,6 +15,7 @@
 
 #include "bench.h"
 #include "rtl/convert/real_text.h"
+#include "rtl/convert/real_text_internal.h"
 
 namespace bench {
 namespace {
@@ -85,11 +86,30 @@ Section RegisterTextBenchmarks() {
                   {{"rtl_d4", "to_chars_4"},
                    {"rtl_w2d2", "to_chars_2"},
                    {"rtl_w2d2", "to_chars_4"},
-                   {"rtl_d4", "snprintf_4"}}};
+                   {"rtl_d4", "snprintf_4"}},
+                  {{{"rtl_d4", "to_chars_4"}, 1.0, {}}, {{"rtl_w2d2", "to_chars_2"}, 1.0, {}}},
+                  {}};
   for (const Range& range : kRanges) {
     section.groups.push_back(range.name);
     // Shared by the five benchmarks of the range, and alive as long as they are.
     const auto* values = new std::vector<double>(RandomDoubles(range));
+    if (range.low_log2 >= rtl::kExponentFormLog2) {
+      // The exponent form's expansion: how often the exact big-integer way was needed.
+      int exact = 0;
+      for (const double v : *values) {
+        const uint64_t bits = std::bit_cast<uint64_t>(v) & ~(uint64_t{1} << 63);
+        bool used = false;
+        rtl::real_text::ExpandWide((bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52),
+                                   static_cast<int>(bits >> 52) - 1075, &used);
+        exact += used;
+      }
+      char line[160];
+      std::snprintf(line, sizeof line,
+                    "paths %s: exact fallback of the expansion %d of %zu (below 2^120 every "
+                    "expansion is exact integer arithmetic)",
+                    range.name, exact, values->size());
+      section.notes.push_back(line);
+    }
     auto name = [&](const char* impl) { return BenchName(section.name, range.name, impl); };
     benchmark::RegisterBenchmark(name("rtl_d4").c_str(), [values](benchmark::State& state) {
       Run(state, *values, [](double v, char* out) { return FormatField(v, 0, 4, out); });
