@@ -45,7 +45,7 @@ inline constexpr int32_t kExp10Clamp = 100000;
 // Checks the `length` bytes at `text` (1 to kMaxTokenLength of them) and fills `token`. Returns
 // the first rule broken, reading left to right, or kNone. A token longer than kMaxTokenLength is
 // refused as kBadByte; an empty one matches the grammar and reads as 0.
-TokenError ParseNumberToken(const uint8_t* text, std::size_t length, NumberToken* token);
+inline TokenError ParseNumberToken(const uint8_t* text, std::size_t length, NumberToken* token);
 
 // The double a valid token stands for. Raises flags (extended_internal.h) only: overflow, when it
 // lies beyond the range of a double (the result is then an infinity); underflow and inexact. The
@@ -53,6 +53,9 @@ TokenError ParseNumberToken(const uint8_t* text, std::size_t length, NumberToken
 // Examples: "-0" gives -0.0; "-1.00000000000000001" gives -1.0; "36893488147419107329" (2^65 +
 // 2^12 + 1) gives 2^65, as its integer rounds to extended onto a tie of two doubles; "1e309"
 // gives an infinity and raises overflow.
-double DecimalToDouble(const NumberToken& token);
+inline double DecimalToDouble(const NumberToken& token);
 
 }  // namespace rtl
+
+// The definitions: the fast paths inline, the rest out of line.
+#include "rtl/convert/real_read_fast.h"

@@ -1,0 +1,305 @@
+// The fast paths of text → real, inline, so that a caller's compiler sees a short token read and
+// scaled whole, with the token's fields in registers; every other case continues out of line
+// (real_read_token.cpp, real_read_scale.cpp). Included by real_read.h alone, after its
+// declarations; nothing else includes it.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "rtl/base/primitives.h"
+#include "rtl/convert/pow10_table.h"
+#include "rtl/extended/extended_internal.h"
+
+namespace rtl {
+
+// The ways DecimalToDouble takes, fastest first. The last two are the exact fallback: the
+// rounding to extended could not be decided from a truncated product.
+enum class ReadPath : uint8_t {
+  kKnown,           // no product: a zero, or an exponent beyond which the double is certain
+  kExactProduct,    // the integer times 5^k (k <= 27) or 10^0: one exact product
+  kTruncated,       // decided from a product by a truncated 128-bit power or reciprocal
+  kExactQuotient,   // near a whole number: 5^-k divides the integer, the quotient is exact
+  kExactArithmetic  // near a tie or a whole number: a long division or a multiword product
+};
+
+// Whether the 64 bits below the kept 64 of a product by a truncated power of ten decide the
+// rounding to extended: the exact bits lie in [extra, extra + 3) units (the product is short of
+// the exact one by less than 2^65 of its lowest units), so they must hold neither a tie, nor a
+// whole number, nor a carry out of the top. Decides for extra in [1, 2^63 - 3] (below the tie)
+// and [2^63 + 1, 2^64 - 3] (above it); 0, 2^63 - 2 .. 2^63 and 2^64 - 2 .. 2^64 - 1 do not.
+constexpr bool TruncatedExtraDecides(uint64_t extra) {
+  constexpr uint64_t kHalf = uint64_t{1} << 63;
+  constexpr uint64_t kMargin = 3;
+  const bool below_half = extra - 1 <= kHalf - 1 - kMargin;
+  const bool above_half = extra - (kHalf + 1) <= kHalf - 1 - kMargin;
+  return below_half || above_half;
+}
+
+namespace read_fast {
+
+// ---- The short token -----------------------------------------------------------------------
+
+// The integer of eight digit values (0..9) in the bytes of a word, the first the most significant,
+// on a little-endian machine, where the first lies in the lowest byte. Each step joins neighbouring
+// groups in place: bytes into pairs (10 a + b < 2^8), pairs into fours (100 a + b < 2^16), fours
+// into the eight (10^4 a + b < 2^32); no group carries into the next.
+inline uint64_t EightDigits(uint64_t v) {
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+  return (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+}
+
+// Bytes of the word, first in the lowest, each of the eight bytes set to b.
+inline constexpr uint64_t EachByte(uint8_t b) {
+  return 0x0101010101010101u * b;
+}
+
+// The 0x80 bit of each byte of x that holds more than 9 (no byte carries into the next).
+inline uint64_t BytesAbove9(uint64_t x) {
+  return (((x & EachByte(0x7F)) + EachByte(0x76)) | x) & EachByte(0x80);
+}
+
+// The first `length` bytes at text (1 to 8 of them) as one word, the first in the lowest byte
+// and zeros above the last; reads no byte past them.
+inline uint64_t LoadShort(const uint8_t* text, std::size_t length) {
+  if (length >= 4) {
+    // Two loads of four that overlap where the token is shorter than eight: the bytes in both
+    // are the same bytes at the same places.
+    uint32_t first;
+    uint32_t last;
+    std::memcpy(&first, text, sizeof first);
+    std::memcpy(&last, text + length - 4, sizeof last);
+    return first | (uint64_t{last} << (8 * (length - 4)));
+  }
+  return uint64_t{text[0]} | (uint64_t{text[length / 2]} << (8 * (length / 2))) |
+         (uint64_t{text[length - 1]} << (8 * (length - 1)));
+}
+
+// A token of 1 to 8 bytes made of an optional sign, digits and at most one point, the form nearly
+// every typed number has ("7", "-12", "3.5", "-0.25", "."): read as one word, with no branch on
+// its bytes. Returns false, and fills nothing, for every other token; the general reader below
+// then decides.
+inline bool ParseShort(const uint8_t* text, std::size_t length, NumberToken* token) {
+  if (std::endian::native != std::endian::little || length - 1 >= 8) return false;
+  const uint64_t whole = LoadShort(text, length);
+  const auto first = static_cast<uint8_t>(whole);
+  const int has_sign = first == '+' || first == '-';
+  const int n = static_cast<int>(length) - has_sign;  // bytes after the sign, 0 to 8
+  if (n == 0) return false;
+  // The bytes after the sign moved to the top of the word, the last in the top byte, and '0'
+  // below them: as digits those are leading zeros.
+  const int pad = 8 * (8 - n);
+  const uint64_t w =
+      ((whole >> (8 * has_sign)) << pad) | (EachByte('0') & ((uint64_t{1} << pad) - 1));
+  // Digits become their values 0..9, every other byte more than 9. At most one may be other, and
+  // that one the point.
+  const uint64_t x = w ^ EachByte('0');
+  const uint64_t others = BytesAbove9(x);
+  const uint64_t at_point = (others >> 7) * 0xFF;  // the point's byte, or none
+  if ((others & (others - 1)) != 0 || ((w ^ EachByte('.')) & at_point) != 0) return false;
+  const int has_point = others != 0;
+  // Without the point: the bytes up to it move up one place over it, a leading zero coming in
+  // below. The fraction digits are the bytes above it (where there is none, the top bit, set so
+  // that the count needs no branch, gives 7 - 7 == 0).
+  const uint64_t up_to_point = ((others >> 7) - 1) | at_point;  // every byte where there is none
+  const uint64_t values = (x & ~up_to_point) | ((x << (8 * has_point)) & up_to_point);
+  const int fraction = 7 - std::countr_zero(others | uint64_t{1} << 63) / 8;
+  // Significant digits: from the lowest nonzero byte up (its 0x80 bit is bit 8 i + 7 of the
+  // nonzero mask; countr_zero gives 64, and the count 0, where every digit is 0).
+  const uint64_t nonzero = (values + EachByte(0x7F)) & EachByte(0x80);
+  const int count = (71 - std::countr_zero(nonzero)) / 8;
+  token->negative = first == '-';
+  token->digit_count = static_cast<uint8_t>(count);
+  token->head = EightDigits(values);
+  // The significant digits, the first in the lowest byte (two shifts: count may be 0).
+  const uint64_t kept = (values >> (8 * (8 - count) - 1)) >> 1;
+  std::memcpy(token->digits, &kept, sizeof kept);
+  token->exp10 = -fraction & -static_cast<int>(count != 0);
+  return true;
+}
+
+// Every token ParseShort leaves (real_read_token.cpp).
+TokenError ParseAny(const uint8_t* text, std::size_t length, NumberToken* token);
+
+// ---- The scaling ---------------------------------------------------------------------------
+
+inline constexpr int kPow5Max = 27;  // the largest power of five below 2^64
+
+// Powers of five that fit 64 bits, and what dividing by them takes:
+// - reciprocal[n] == ceil(2^(127 + bits[n]) / 5^n), in [2^127, 2^128), where bits[n] is the bit
+//   length of 5^n (n >= 1);
+// - inverse[n] × 5^n == 1 modulo 2^64 (5^n is odd): a multiple x of 5^n has x / 5^n == x ×
+//   inverse[n] mod 2^64, and x is a multiple exactly when that is at most
+//   max_quotient[n] == (2^64 - 1) / 5^n.
+struct Pow5Table {
+  uint64_t value[kPow5Max + 1];
+  int bits[kPow5Max + 1];
+  uint128 reciprocal[kPow5Max + 1];
+  uint64_t inverse[kPow5Max + 1];
+  uint64_t max_quotient[kPow5Max + 1];
+};
+
+inline constexpr Pow5Table kPow5 = [] {
+  Pow5Table table{};
+  uint64_t power = 1;
+  for (int n = 0; n <= kPow5Max; ++n, power *= 5) {
+    table.value[n] = power;
+    int bits = 0;
+    while (bits < 64 && (power >> bits) != 0)
+      ++bits;
+    table.bits[n] = bits;
+    // 2^(127 + bits) / 5^n by long division of its three words (2^(bits - 1), 0, 0); the top
+    // quotient word is 0 for n >= 1, since 5^n > 2^(bits - 1).
+    const uint64_t top = uint64_t{1} << (bits - 1);
+    const uint128 middle = (static_cast<uint128>(top % power) << 64) / power;
+    const uint64_t middle_rest =
+        static_cast<uint64_t>((static_cast<uint128>(top % power) << 64) % power);
+    const uint128 low = (static_cast<uint128>(middle_rest) << 64) / power;
+    const bool rest = (static_cast<uint128>(middle_rest) << 64) % power != 0;
+    table.reciprocal[n] = (middle << 64) + low + (rest ? 1 : 0);
+    uint64_t inverse = power;  // correct to 3 bits; each step doubles the correct bits
+    for (int step = 0; step < 5; ++step)
+      inverse *= 2 - power * inverse;
+    table.inverse[n] = inverse;
+    table.max_quotient[n] = UINT64_MAX / power;
+  }
+  return table;
+}();
+static_assert(kPow5.value[kPow5Max] == 7450580596923828125u);
+static_assert(kPow5.value[7] * kPow5.inverse[7] == 1);
+static_assert((kPow5.reciprocal[1] >> 64) == 0xCCCCCCCCCCCCCCCCu);  // 2^130 / 5 == 0xCC..CD × 2^64
+
+// From these exponents on the double is certain. M_ext lies in [1, 10^64]:
+// - M_ext × 10^309 >= 2^1026: its extended rounding lies beyond every double (overflow);
+// - M_ext × 10^-395 <= 10^-331 < 2^-1099: its extended rounding is below half the least subnormal
+//   double, 2^-1075, and becomes zero. Neither value is ever exact (5^k > M for such k), so both
+//   end inexact, as the representatives used for them do.
+inline constexpr int32_t kExp10Overflow = 309;
+inline constexpr int32_t kExp10Zero = -395;
+static_assert(pow10::kPow10Min == kExp10Zero + 1 && pow10::kPow10Max == kExp10Overflow - 1,
+              "the table holds every power of ten a product is formed with");
+
+// Records the way taken where the caller asked (path != nullptr): only the traced entry does.
+inline void Note(ReadPath* path, ReadPath way) {
+  if (path != nullptr) *path = way;
+}
+
+// Rounds (hi × 2^64 + lo) × 2^e to extended, `sticky` meaning more nonzero bits lie below lo, hi
+// normalized. The extended fields: value == (sig + extra / 2^64) × 2^(exp - 16383 - 63).
+inline Extended RoundToExtended(bool sign, int32_t e, uint64_t hi, uint64_t lo, bool sticky) {
+  // The round bit is lo's top bit, so jamming the sticky bit into bit 0 is exact enough.
+  return ext::RoundPackToExtended(sign, e + 64 + ext::kExpBias + 63, hi, lo | (sticky ? 1 : 0));
+}
+
+// The exact ways, out of line (real_read_scale.cpp): sig × 2^e2 / 5^j by a long division, for
+// a quotient the reciprocal leaves undecided; sig × 2^e2 × 10^k, |k| > kPow5Max, in words; and
+// DecimalToDouble for every token the fast path leaves.
+Extended DivideNearTie(bool sign, uint64_t sig, int32_t e2, int j);
+Extended ScaleWords(bool sign, uint64_t sig, int32_t e2, int32_t k);
+double DecimalToDoubleAny(const NumberToken& token, ReadPath* path);
+
+// sig × 2^e2 × 10^k, sig normalized, for |k| <= kPow5Max: the fast path, inline in the reader.
+inline Extended ScaleSmall(bool sign, uint64_t sig, int32_t e2, int32_t k, ReadPath* path) {
+  Note(path, ReadPath::kExactProduct);
+  if (k == 0) return RoundToExtended(sign, e2 - 64, sig, 0, false);
+  if (k > 0) {
+    // sig × 5^k in 128 bits: exact, in [5 × 2^63, 2^127), and the value is that times 2^(e2 + k).
+    // Its top word is nonzero and normalized by a shift of 1 to 62 places.
+    const uint128 product = static_cast<uint128>(sig) * kPow5.value[k];
+    const uint64_t high = static_cast<uint64_t>(product >> 64);
+    const uint64_t low = static_cast<uint64_t>(product);
+    const int shift = CountLeadingZerosNonZero64(high);
+    return RoundToExtended(sign, e2 + k - shift, (high << shift) | (low >> (64 - shift)),
+                           low << shift, false);
+  }
+  const int j = -k;
+  // sig × reciprocal exceeds sig × 2^(127 + bits) / 5^j by less than sig < 2^64, so its top
+  // 128 bits are those of the true quotient or one unit more: top >= 2^126, and normalized the
+  // true value lies within 2 units of lo.
+  const uint128 reciprocal = kPow5.reciprocal[j];
+  const uint128 low = static_cast<uint128>(sig) * static_cast<uint64_t>(reciprocal);
+  uint128 top = static_cast<uint128>(sig) * static_cast<uint64_t>(reciprocal >> 64) + (low >> 64);
+  const int shift = static_cast<int>(static_cast<uint64_t>(top >> 127) ^ 1);  // top >= 2^126
+  top += shift != 0 ? top : 0;
+  const uint64_t hi = static_cast<uint64_t>(top >> 64);
+  const uint64_t lo = static_cast<uint64_t>(top);
+  // Further than that from a whole number and from a tie, lo decides the rounding, and the
+  // sticky bit stands for the unknown bits below it.
+  if (lo + 2 > 4 && lo - (kHalfUnit64 - 2) > 4) {
+    Note(path, ReadPath::kTruncated);
+    return RoundToExtended(sign, e2 + 64 - 127 - kPow5.bits[j] + k - shift, hi, lo, true);
+  }
+  // Near a whole number: the quotient is exact when 5^j divides sig, as it does for every token
+  // whose value has a short binary fraction ("2.5", "0.125").
+  const uint64_t quotient = sig * kPow5.inverse[j];
+  if (quotient <= kPow5.max_quotient[j]) {
+    Note(path, ReadPath::kExactQuotient);
+    const int normalize = CountLeadingZerosNonZero64(quotient);
+    return RoundToExtended(sign, e2 + k - normalize - 64, quotient << normalize, 0, false);
+  }
+  Note(path, ReadPath::kExactArithmetic);
+  return DivideNearTie(sign, sig, e2, j);
+}
+
+// sig × 2^e2 × 10^k, sig normalized, kExp10Zero < k < kExp10Overflow, from the product of sig
+// and the truncated power: false, and *z untouched, where that product cannot decide the rounding.
+inline bool ScaleTruncated(bool sign, uint64_t sig, int32_t e2, int32_t k, Extended* z) {
+  // P == sig × Pow10Sig(k) in 192 bits, in [2^190, 2^192); the exact value is
+  // (P + eps) × 2^(e2 + Pow10Exp(k)) with 0 <= eps < sig < 2^64.
+  const pow10::Sig128& power = pow10::Pow10Sig(k);
+  const uint128 low = Mul64To128(sig, power.lo);
+  const uint128 upper = Mul64To128(sig, power.hi) + High64(low);  // below 2^128: P < 2^192
+  const uint64_t top = High64(upper);
+  const int shift = static_cast<int>(top >> 63) ^ 1;  // P >= 2^190: 0 or 1 place to normalize
+  // Normalized: hi, then the 64 bits below it (extra), then the rest, which eps << shift (below
+  // 2^65) may carry into extra by at most 2.
+  const uint64_t mid = Low64(upper);
+  const uint64_t hi = (top << shift) | ((mid >> 63) & static_cast<uint64_t>(shift));
+  const uint64_t extra = (mid << shift) | ((Low64(low) >> 63) & static_cast<uint64_t>(shift));
+  // Where the bits below decide, they are nonzero: the result is inexact.
+  if (!TruncatedExtraDecides(extra)) return false;
+  *z = RoundToExtended(sign, e2 + pow10::Pow10Exp(k) - shift + 64, hi, extra, true);
+  return true;
+}
+
+// sig × 2^e2 × 10^k, sig normalized, for the exponents whose double is not yet certain
+// (kExp10Zero < k < kExp10Overflow).
+inline Extended Scale(bool sign, uint64_t sig, int32_t e2, int32_t k, ReadPath* path) {
+  if (k >= -kPow5Max && k <= kPow5Max) return ScaleSmall(sign, sig, e2, k, path);
+  Extended z;
+  if (ScaleTruncated(sign, sig, e2, k, &z)) {
+    Note(path, ReadPath::kTruncated);
+    return z;
+  }
+  Note(path, ReadPath::kExactArithmetic);
+  return ScaleWords(sign, sig, e2, k);
+}
+
+// The fast path: up to 19 digits, whose integer is exact in 64 bits, and a power of ten of the
+// table. Both roundings take their inline common case unless the double is subnormal.
+inline double Convert(const NumberToken& token, ReadPath* path) {
+  const int32_t k = token.exp10;
+  if (static_cast<unsigned>(token.digit_count - 1) < kHeadDigits && k > kExp10Zero &&
+      k < kExp10Overflow) {
+    const int shift = CountLeadingZerosNonZero64(token.head);  // head >= 1: a digit is nonzero
+    const Extended z = Scale(token.negative, token.head << shift, -shift, k, path);
+    return std::bit_cast<double>(ext::RoundPackToDoubleBits(z.sign(), z.exp(), z.sig(), false));
+  }
+  return DecimalToDoubleAny(token, path);
+}
+
+}  // namespace read_fast
+
+inline TokenError ParseNumberToken(const uint8_t* text, std::size_t length, NumberToken* token) {
+  if (read_fast::ParseShort(text, length, token)) return TokenError::kNone;
+  return read_fast::ParseAny(text, length, token);
+}
+
+inline double DecimalToDouble(const NumberToken& token) {
+  return read_fast::Convert(token, nullptr);
+}
+
+}  // namespace rtl
