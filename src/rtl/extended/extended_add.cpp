@@ -16,7 +16,7 @@ inline uint128 ShiftSigRightJam(uint64_t sig, uint32_t dist) {
 }
 
 // |A| + |B| with the sign of Z. Exponents may lie at 0 or below (normalized denormals).
-Extended AddMags(bool signZ, Unpacked a, Unpacked b) {
+RTL_ALWAYS_INLINE Extended AddMags(bool signZ, Unpacked a, Unpacked b) {
   // Selects rather than branches: which operand is larger is a coin toss to the predictor.
   const bool swap = a.exp < b.exp;
   const Unpacked big = swap ? b : a;
@@ -35,7 +35,7 @@ Extended AddMags(bool signZ, Unpacked a, Unpacked b) {
 }
 
 // |A| - |B|, negated when |B| is the larger, with the sign of A in signZ.
-Extended SubMags(bool signZ, Unpacked a, Unpacked b) {
+RTL_ALWAYS_INLINE Extended SubMags(bool signZ, Unpacked a, Unpacked b) {
   const bool swap = a.exp < b.exp || (a.exp == b.exp && a.sig < b.sig);
   const Unpacked big = swap ? b : a;
   b = swap ? a : b;
@@ -53,15 +53,10 @@ Extended SubMags(bool signZ, Unpacked a, Unpacked b) {
   return RoundPackToExtended(signZ, a.exp - shift, High64(norm), Low64(norm));
 }
 
-// A + B where B carries the sign signB (flipped for a subtraction); `b` is the operand as given,
-// for NaN propagation.
-Extended AddSigned(Extended a, Extended b, bool signB) {
+// A + B for every pair AddSigned leaves: infinities, NaNs, unsupported encodings, zeros and
+// denormals. Out of line, so that the common case needs none of its registers.
+RTL_NOINLINE Extended AddSpecial(Extended a, Extended b, bool signB) {
   const bool signA = a.sign();
-  if (IsNormalFinite(a) && IsNormalFinite(b)) {
-    const Unpacked ua{a.exp(), a.sig()};
-    const Unpacked ub{b.exp(), b.sig()};
-    return signA == signB ? AddMags(signA, ua, ub) : SubMags(signA, ua, ub);
-  }
   if (a.exp() == kExpMax || b.exp() == kExpMax || IsUnsupported(a) || IsUnsupported(b)) {
     if (IsNaN(a) || IsNaN(b) || IsUnsupported(a) || IsUnsupported(b)) return PropagateNaN(a, b);
     if (IsDenormal(a) || IsDenormal(b)) RaiseFlags(kFloatDenormal);
@@ -87,6 +82,18 @@ Extended AddSigned(Extended a, Extended b, bool signB) {
   const Unpacked ua = UnpackFinite(a);
   const Unpacked ub = UnpackFinite(b);
   return signA == signB ? AddMags(signA, ua, ub) : SubMags(signA, ua, ub);
+}
+
+// A + B where B carries the sign signB (flipped for a subtraction); `b` is the operand as given,
+// for NaN propagation.
+inline Extended AddSigned(Extended a, Extended b, bool signB) {
+  if (IsNormalFinite(a) && IsNormalFinite(b)) {
+    const bool signA = a.sign();
+    const Unpacked ua{a.exp(), a.sig()};
+    const Unpacked ub{b.exp(), b.sig()};
+    return signA == signB ? AddMags(signA, ua, ub) : SubMags(signA, ua, ub);
+  }
+  return AddSpecial(a, b, signB);
 }
 
 }  // namespace
