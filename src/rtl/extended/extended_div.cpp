@@ -22,7 +22,8 @@ Extended DivFinite(bool signZ, Unpacked a, Unpacked b) {
                              qr.quotient, extra);
 }
 
-Extended DivSpecial(Extended a, Extended b) {
+// Out of line, so that the common case needs none of its registers.
+RTL_NOINLINE Extended DivSpecial(Extended a, Extended b) {
   const bool signZ = a.sign() != b.sign();
   if (IsNaN(a) || IsNaN(b) || IsUnsupported(a) || IsUnsupported(b)) return PropagateNaN(a, b);
   if (IsInf(a)) {

@@ -16,7 +16,8 @@ Extended MulFinite(bool signZ, Unpacked a, Unpacked b) {
                              Low64(product));
 }
 
-Extended MulSpecial(Extended a, Extended b) {
+// Out of line, so that the common case needs none of its registers.
+RTL_NOINLINE Extended MulSpecial(Extended a, Extended b) {
   const bool signZ = a.sign() != b.sign();
   if (IsNaN(a) || IsNaN(b) || IsUnsupported(a) || IsUnsupported(b)) return PropagateNaN(a, b);
   if (IsDenormal(a) || IsDenormal(b)) RaiseFlags(kFloatDenormal);
