@@ -1,9 +1,10 @@
 // The benchmark program: runs every benchmark (or those --benchmark_filter selects), then prints
 // one summary table per area with the time per input of each impl and the ratios between them.
 //
-// Each benchmark runs several times (--benchmark_repetitions, 5 unless given); the summary takes
-// the least CPU time per input of those runs, the one least disturbed by the other work of the
-// machine. The console shows the median of the repetitions.
+// Each benchmark runs several times (--benchmark_repetitions, 5 unless given), the repetitions of
+// all benchmarks interleaved in a random order; the summary takes the least CPU time per input of
+// those runs, the one least disturbed by the other work of the machine. The console shows the
+// median of the repetitions.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -128,8 +129,12 @@ int main(int argc, char** argv) {
   std::vector<char*> args{argv[0]};
   char repetitions[] = "--benchmark_repetitions=5";
   char min_time[] = "--benchmark_min_time=0.05";
+  // Repetitions of all benchmarks in a random order, so that a busy spell of the machine spoils
+  // one repetition of many benchmarks rather than every repetition of one.
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
   args.push_back(repetitions);
   args.push_back(min_time);
+  args.push_back(interleave);
   for (int i = 1; i < argc; ++i)
     args.push_back(argv[i]);
   int count = static_cast<int>(args.size());
