@@ -193,18 +193,42 @@ TEST_F(RealRead, GrammarTable) {
   }
 }
 
+// The token's fields, for tokens of the one-word short reading (up to 8 bytes, no exponent) and of
+// the general one.
 TEST_F(RealRead, TokenFieldsDropLeadingZerosAndCountFractionDigits) {
-  rtl::NumberToken parsed;
-  const std::string_view token = "-00.0120e3";
-  ASSERT_EQ(
-      rtl::ParseNumberToken(reinterpret_cast<const uint8_t*>(token.data()), token.size(), &parsed),
-      TokenError::kNone);
-  EXPECT_TRUE(parsed.negative);
-  ASSERT_EQ(parsed.digit_count, 3);
-  EXPECT_EQ(parsed.digits[0], 1);
-  EXPECT_EQ(parsed.digits[1], 2);
-  EXPECT_EQ(parsed.digits[2], 0);  // a trailing zero is a digit of the integer: 120 × 10^-1
-  EXPECT_EQ(parsed.exp10, 3 - 4);
+  const struct {
+    const char* token;
+    bool negative;
+    const char* digits;  // the significant digits, as characters
+    uint64_t head;
+    int exp10;
+  } rows[] = {
+      {"-00.0120e3", true, "120", 120, 3 - 4},  // a trailing zero is a digit of the integer
+      {"-00.0120", true, "120", 120, -4},
+      {"12345678", false, "12345678", 12345678, 0},  // eight significant digits in one word
+      {"+1234.567", false, "1234567", 1234567, -3},
+      {".0000001", false, "1", 1, -7},
+      {"0000000", false, "", 0, 0},  // no significant digit: zero, and no power of ten
+      {"-.", true, "", 0, 0},
+      {"1234567.", false, "1234567", 1234567, 0},
+      {"987654321", false, "987654321", 987654321, 0},  // nine bytes: the general reading
+  };
+  for (const auto& row : rows) {
+    rtl::NumberToken parsed;
+    const std::string_view token = row.token;
+    ASSERT_EQ(rtl::ParseNumberToken(reinterpret_cast<const uint8_t*>(token.data()), token.size(),
+                                    &parsed),
+              TokenError::kNone)
+        << token;
+    EXPECT_EQ(parsed.negative, row.negative) << token;
+    const std::string_view want = row.digits;
+    ASSERT_EQ(parsed.digit_count, want.size()) << token;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(parsed.digits[i], want[i] - '0') << token << " digit " << i;
+    }
+    EXPECT_EQ(parsed.head, row.head) << token;
+    EXPECT_EQ(parsed.exp10, row.exp10) << token;
+  }
 }
 
 TEST_F(RealRead, HugeExponentsAreClamped) {

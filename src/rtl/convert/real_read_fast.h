@@ -114,8 +114,9 @@ inline bool ParseShort(const uint8_t* text, std::size_t length, NumberToken* tok
   token->negative = first == '-';
   token->digit_count = static_cast<uint8_t>(count);
   token->head = EightDigits(values);
-  // The significant digits, the first in the lowest byte (two shifts: count may be 0).
-  const uint64_t kept = (values >> (8 * (8 - count) - 1)) >> 1;
+  // The significant digits, the first in the lowest byte. (Where count is 0 every byte is 0, and
+  // the shift by 64 that would drop them all may as well be none.)
+  const uint64_t kept = values >> ((8 * (8 - count)) & 63);
   std::memcpy(token->digits, &kept, sizeof kept);
   token->exp10 = -fraction & -static_cast<int>(count != 0);
   return true;
