@@ -31,10 +31,9 @@ enum class ReadPath : uint8_t {
 // whole number, nor a carry out of the top. Decides for extra in [1, 2^63 - 3] (below the tie)
 // and [2^63 + 1, 2^64 - 3] (above it); 0, 2^63 - 2 .. 2^63 and 2^64 - 2 .. 2^64 - 1 do not.
 constexpr bool TruncatedExtraDecides(uint64_t extra) {
-  constexpr uint64_t kHalf = uint64_t{1} << 63;
   constexpr uint64_t kMargin = 3;
-  const bool below_half = extra - 1 <= kHalf - 1 - kMargin;
-  const bool above_half = extra - (kHalf + 1) <= kHalf - 1 - kMargin;
+  const bool below_half = extra - 1 <= kHalfUnit64 - 1 - kMargin;
+  const bool above_half = extra - (kHalfUnit64 + 1) <= kHalfUnit64 - 1 - kMargin;
   return below_half || above_half;
 }
 

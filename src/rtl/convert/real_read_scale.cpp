@@ -4,7 +4,7 @@
 // sig × 2^e2 with sig normalized. Then M_ext × 10^k = sig × 5^k × 2^(e2 + k): the power of two is
 // only an exponent, so the work is sig × 5^k for k >= 0 and sig / 5^-k for k < 0, known exactly
 // enough to round (a quotient's remainder becomes the sticky bit) and handed to the round-pack
-// routine. Fastest first:
+// routine. Fastest first (the first two inline in real_read_fast.h, the rest here):
 // - |k| <= 27, where 5^|k| fits 64 bits: one exact 64x64 product; or one product by a 128-bit
 //   reciprocal, whose error of under two units in the 128th bit cannot move a rounding unless the
 //   quotient lies that near a whole number (then exact, and found exactly) or a tie (then one
