@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "rtl/base/errors.h"
+#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_internal.h"
 
@@ -44,7 +45,8 @@ void ExpectFault(F&& f, unsigned flag) {
     f();
     ADD_FAILURE() << "no exception";
   } catch (const E& e) {
-    EXPECT_NE(e.site(), nullptr);
+    // The statement's address where the compiler can tell it, else none (offset 0).
+    EXPECT_EQ(e.site() != nullptr, rtl::kHaveCallSite);
     EXPECT_NE(GetFloatStatus() & flag, 0u) << "the status records the fault too";
   }
 }

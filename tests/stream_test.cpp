@@ -10,6 +10,7 @@
 
 #include "fake_os.h"
 #include "rtl/base/errors.h"
+#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 #include "rtl/io/stream.h"
 
@@ -31,7 +32,8 @@ class StreamTest : public ::testing::Test {
     try {
       statement();
     } catch (const rtl::EInOutError& e) {
-      EXPECT_NE(e.site(), nullptr);
+      // The statement's address where the compiler can tell it, else none (offset 0).
+      EXPECT_EQ(e.site() != nullptr, rtl::kHaveCallSite);
       return e.code();
     }
     return 0;

@@ -5,6 +5,7 @@
 
 #if defined(RTL_HAVE_MPFR)
 
+#include <bit>
 #include <cstdint>
 // mpfr.h declares its uintmax_t functions only after <cstdint>.
 #include <mpfr.h>
@@ -46,9 +47,7 @@ class Reference {
     ternary = mpfr_subnormalize(d_, ternary, MPFR_RNDN);
     *flags = Flags(ternary, tiny);
     const double value = mpfr_get_d(d_, MPFR_RNDN);
-    uint64_t bits;
-    __builtin_memcpy(&bits, &value, sizeof bits);
-    return bits;
+    return std::bit_cast<uint64_t>(value);
   }
 
   // The exact value of a finite a.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 
 namespace rtl::test {
@@ -219,9 +220,9 @@ class OperandGenerator {
         if (Below(4) == 0 && (a->sig() >> 63) != 0 && (b->sig() >> 63) != 0) {
           // sigB close to 2^127 / sigA: the product lies just below a power of two, where
           // rounding carries into the next binade (and out of the subnormal range).
-          __extension__ typedef unsigned __int128 Wide;
-          const uint64_t sig = static_cast<uint64_t>(((Wide{1} << 127) - 1) / a->sig()) +
-                               static_cast<uint64_t>(static_cast<int64_t>(Below(3)) - 1);
+          const uint64_t sig =
+              rtl::DivRem128By64(0x7FFFFFFFFFFFFFFFu, ~uint64_t{0}, a->sig()).quotient +
+              static_cast<uint64_t>(static_cast<int64_t>(Below(3)) - 1);
           if ((sig >> 63) != 0) *b = Extended::FromBits(b->sign_exp(), sig);
         }
         break;

@@ -12,12 +12,34 @@
 #pragma once
 
 #include <bit>
+#include <concepts>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
+
+// ---- Which spelling -------------------------------------------------------------------------
+//
+// Each extension below is used where the compiler has it and replaced by standard C++20 where it
+// does not. Defining RTL_PORTABLE (the CMake option of that name) takes the standard form of
+// every one on any compiler, so that the fallback can be tested on a host that has them all.
+//
+// RTL_GNU_EXTENSIONS: 1 where GCC's or Clang's attributes and builtins are used.
+// RTL_NATIVE_INT128: 1 where rtl::uint128 is the compiler's own 128-bit integer, 0 where it is
+// the class rtl::portable::Uint128.
+#if !defined(RTL_PORTABLE) && (defined(__GNUC__) || defined(__clang__))
+#define RTL_GNU_EXTENSIONS 1
+#else
+#define RTL_GNU_EXTENSIONS 0
+#endif
+#if RTL_GNU_EXTENSIONS && defined(__SIZEOF_INT128__)
+#define RTL_NATIVE_INT128 1
+#else
+#define RTL_NATIVE_INT128 0
+#endif
 
 // ---- Compiler features ---------------------------------------------------------------------
 
-#if defined(__GNUC__) || defined(__clang__)
+#if RTL_GNU_EXTENSIONS
 // A function that is never inlined: its return address is then its caller's.
 #define RTL_NOINLINE __attribute__((noinline))
 // A function inlined into every caller, so that the caller's return address is the one seen.
@@ -39,9 +61,13 @@
 // meaningful only in a function that is not inlined (RTL_NOINLINE). The address it returns to is
 // the instruction after the call; one byte back lies inside the call instruction itself, so that
 // `addr2line` on the reported offset names the caller's line. nullptr where the compiler cannot
-// tell.
+// tell (kHaveCallSite false).
 
 namespace rtl {
+
+// Whether RTL_CALL_SITE() gives an address; false in the standard form, where the error report's
+// offset is 0.
+inline constexpr bool kHaveCallSite = RTL_GNU_EXTENSIONS != 0;
 
 // Reached only through a broken precondition: where the compiler has no hint to drop the path,
 // the program stops.
@@ -55,14 +81,210 @@ inline const void* CallSiteBefore(const void* return_address) {
              : static_cast<const void*>(static_cast<const char*>(return_address) - 1);
 }
 
+struct QuotientRemainder {
+  uint64_t quotient;
+  uint64_t remainder;
+};
+
+// ---- The standard forms of the 128-bit helpers ---------------------------------------------
+//
+// Always compiled, so that a build with the compiler's own 128-bit integer can test them against
+// it; used as rtl::uint128, Mul64To128 and DivRem128By64 where that integer is missing.
+namespace portable {
+
+class Uint128;
+constexpr Uint128 Mul64To128(uint64_t a, uint64_t b);
+constexpr QuotientRemainder DivRem128By64(uint64_t hi, uint64_t lo, uint64_t d);
+
+// An unsigned 128-bit integer as two 64-bit words, with the operators of the built-in unsigned
+// integers and their meaning: arithmetic modulo 2^128, shifts by 0 to 127 places, division that
+// truncates. Any integer converts to it implicitly (a negative one modulo 2^128, as for the
+// built-in types); it converts to an integer only explicitly, keeping the low bits, and to bool
+// as "is not zero".
+class Uint128 {
+ public:
+  Uint128() = default;
+  template <std::integral T>
+  constexpr Uint128(T value) noexcept : lo_(static_cast<uint64_t>(value)), hi_(SignFill(value)) {}
+  static constexpr Uint128 FromWords(uint64_t hi, uint64_t lo) noexcept {
+    Uint128 z;
+    z.hi_ = hi;
+    z.lo_ = lo;
+    return z;
+  }
+
+  constexpr uint64_t high() const noexcept { return hi_; }
+  constexpr uint64_t low() const noexcept { return lo_; }
+
+  template <std::integral T>
+  explicit constexpr operator T() const noexcept {
+    return static_cast<T>(lo_);
+  }
+  explicit constexpr operator bool() const noexcept { return (hi_ | lo_) != 0; }
+
+  friend constexpr Uint128 operator+(Uint128 a, Uint128 b) noexcept {
+    const uint64_t lo = a.lo_ + b.lo_;
+    return FromWords(a.hi_ + b.hi_ + (lo < a.lo_ ? 1 : 0), lo);
+  }
+  friend constexpr Uint128 operator-(Uint128 a, Uint128 b) noexcept {
+    return FromWords(a.hi_ - b.hi_ - (a.lo_ < b.lo_ ? 1 : 0), a.lo_ - b.lo_);
+  }
+  friend constexpr Uint128 operator*(Uint128 a, Uint128 b) noexcept {
+    // The cross products land in the high word only; their own high halves fall off the top.
+    const Uint128 low = Mul64To128(a.lo_, b.lo_);
+    return FromWords(low.hi_ + a.hi_ * b.lo_ + a.lo_ * b.hi_, low.lo_);
+  }
+  friend constexpr Uint128 operator/(Uint128 a, Uint128 b) noexcept {
+    Uint128 remainder;
+    return DivMod(a, b, &remainder);
+  }
+  friend constexpr Uint128 operator%(Uint128 a, Uint128 b) noexcept {
+    Uint128 remainder;
+    DivMod(a, b, &remainder);
+    return remainder;
+  }
+  friend constexpr Uint128 operator&(Uint128 a, Uint128 b) noexcept {
+    return FromWords(a.hi_ & b.hi_, a.lo_ & b.lo_);
+  }
+  friend constexpr Uint128 operator|(Uint128 a, Uint128 b) noexcept {
+    return FromWords(a.hi_ | b.hi_, a.lo_ | b.lo_);
+  }
+  friend constexpr Uint128 operator^(Uint128 a, Uint128 b) noexcept {
+    return FromWords(a.hi_ ^ b.hi_, a.lo_ ^ b.lo_);
+  }
+  friend constexpr Uint128 operator~(Uint128 a) noexcept { return FromWords(~a.hi_, ~a.lo_); }
+  friend constexpr Uint128 operator-(Uint128 a) noexcept { return Uint128{0} - a; }
+
+  // dist in [0, 128). The word shifted across is shifted in two steps, so that no shift is by 64.
+  friend constexpr Uint128 operator<<(Uint128 a, int dist) noexcept {
+    if (dist >= 64) return FromWords(a.lo_ << (dist - 64), 0);
+    return FromWords((a.hi_ << dist) | ((a.lo_ >> 1) >> (63 - dist)), a.lo_ << dist);
+  }
+  friend constexpr Uint128 operator>>(Uint128 a, int dist) noexcept {
+    if (dist >= 64) return FromWords(0, a.hi_ >> (dist - 64));
+    return FromWords(a.hi_ >> dist, (a.lo_ >> dist) | ((a.hi_ << 1) << (63 - dist)));
+  }
+
+  friend constexpr bool operator==(Uint128 a, Uint128 b) noexcept {
+    return a.hi_ == b.hi_ && a.lo_ == b.lo_;
+  }
+  friend constexpr bool operator<(Uint128 a, Uint128 b) noexcept {
+    return a.hi_ < b.hi_ || (a.hi_ == b.hi_ && a.lo_ < b.lo_);
+  }
+  friend constexpr bool operator>(Uint128 a, Uint128 b) noexcept { return b < a; }
+  friend constexpr bool operator<=(Uint128 a, Uint128 b) noexcept { return !(b < a); }
+  friend constexpr bool operator>=(Uint128 a, Uint128 b) noexcept { return !(a < b); }
+
+  constexpr Uint128& operator+=(Uint128 b) noexcept { return *this = *this + b; }
+  constexpr Uint128& operator-=(Uint128 b) noexcept { return *this = *this - b; }
+  constexpr Uint128& operator*=(Uint128 b) noexcept { return *this = *this * b; }
+  constexpr Uint128& operator/=(Uint128 b) noexcept { return *this = *this / b; }
+  constexpr Uint128& operator%=(Uint128 b) noexcept { return *this = *this % b; }
+  constexpr Uint128& operator&=(Uint128 b) noexcept { return *this = *this & b; }
+  constexpr Uint128& operator|=(Uint128 b) noexcept { return *this = *this | b; }
+  constexpr Uint128& operator^=(Uint128 b) noexcept { return *this = *this ^ b; }
+  constexpr Uint128& operator<<=(int dist) noexcept { return *this = *this << dist; }
+  constexpr Uint128& operator>>=(int dist) noexcept { return *this = *this >> dist; }
+
+ private:
+  template <std::integral T>
+  static constexpr uint64_t SignFill(T value) noexcept {
+    if constexpr (std::is_signed_v<T>) {
+      return value < 0 ? ~uint64_t{0} : 0;
+    } else {
+      return 0;
+    }
+  }
+
+  // a / b, and a % b in *remainder; b != 0. A divisor below 2^64 (every division outside the
+  // constant tables) takes one or two 128-by-64 divisions; a wider one, whose quotient is below
+  // 2^64, is divided bit by bit.
+  static constexpr Uint128 DivMod(Uint128 a, Uint128 b, Uint128* remainder) noexcept {
+    if (b.hi_ == 0) {
+      const uint64_t q_hi = a.hi_ / b.lo_;
+      const QuotientRemainder qr = DivRem128By64(a.hi_ % b.lo_, a.lo_, b.lo_);
+      *remainder = Uint128{qr.remainder};
+      return FromWords(q_hi, qr.quotient);
+    }
+    Uint128 quotient{0};
+    if (a >= b) {
+      const int dist = std::countl_zero(b.hi_) - std::countl_zero(a.hi_);
+      Uint128 d = b << dist;
+      for (int i = 0; i <= dist; ++i) {
+        quotient <<= 1;
+        if (a >= d) {
+          a -= d;
+          quotient.lo_ |= 1;
+        }
+        d >>= 1;
+      }
+    }
+    *remainder = a;
+    return quotient;
+  }
+
+  uint64_t lo_ = 0;
+  uint64_t hi_ = 0;
+};
+
+// The whole product a * b from four 32 x 32 -> 64-bit products.
+constexpr Uint128 Mul64To128(uint64_t a, uint64_t b) {
+  const uint64_t a0 = static_cast<uint32_t>(a);
+  const uint64_t a1 = a >> 32;
+  const uint64_t b0 = static_cast<uint32_t>(b);
+  const uint64_t b1 = b >> 32;
+  const uint64_t p00 = a0 * b0;
+  const uint64_t p01 = a0 * b1;
+  const uint64_t p10 = a1 * b0;
+  const uint64_t p11 = a1 * b1;
+  // Below 3 * 2^32: the middle column and the carry out of the low one.
+  const uint64_t mid = (p00 >> 32) + static_cast<uint32_t>(p01) + static_cast<uint32_t>(p10);
+  return Uint128::FromWords(p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32),
+                            (mid << 32) | static_cast<uint32_t>(p00));
+}
+
+// (hi * 2^64 + lo) / d and its remainder, for hi < d: long division in base 2^32 of a four-digit
+// dividend by the normalized two-digit divisor, each quotient digit estimated from the top digits
+// and corrected at most twice.
+constexpr QuotientRemainder DivRem128By64(uint64_t hi, uint64_t lo, uint64_t d) {
+  constexpr uint64_t kBase = uint64_t{1} << 32;
+  const int shift = std::countl_zero(d);
+  d <<= shift;
+  const uint64_t d1 = d >> 32;
+  const uint64_t d0 = static_cast<uint32_t>(d);
+  // The dividend shifted as d was: n32 holds its top two digits (below d), n1 and n0 the others.
+  const uint64_t n32 = shift == 0 ? hi : (hi << shift) | (lo >> (64 - shift));
+  const uint64_t n10 = lo << shift;
+  const uint64_t n1 = n10 >> 32;
+  const uint64_t n0 = static_cast<uint32_t>(n10);
+
+  uint64_t q1 = n32 / d1;
+  uint64_t rest = n32 - q1 * d1;
+  while (q1 >= kBase || q1 * d0 > (rest << 32) + n1) {
+    --q1;
+    rest += d1;
+    if (rest >= kBase) break;
+  }
+  // The partial remainder, below d: computed modulo 2^64, where it is exact.
+  const uint64_t n21 = (n32 << 32) + n1 - q1 * d;
+  uint64_t q0 = n21 / d1;
+  rest = n21 - q0 * d1;
+  while (q0 >= kBase || q0 * d0 > (rest << 32) + n0) {
+    --q0;
+    rest += d1;
+    if (rest >= kBase) break;
+  }
+  const uint64_t remainder = ((n21 << 32) + n0 - q0 * d) >> shift;
+  return {(q1 << 32) + q0, remainder};
+}
+
+}  // namespace portable
+
 // ---- 128-bit integers ----------------------------------------------------------------------
 
-#if defined(__SIZEOF_INT128__)
+#if RTL_NATIVE_INT128
 // __extension__ keeps -Wpedantic quiet about the compiler's 128-bit integer.
 __extension__ typedef unsigned __int128 uint128;
-#else
-#error "a 128-bit unsigned integer type is needed"
-#endif
 
 inline constexpr uint128 Join128(uint64_t hi, uint64_t lo) {
   return (static_cast<uint128>(hi) << 64) | lo;
@@ -78,6 +300,24 @@ inline constexpr uint64_t Low64(uint128 a) {
 inline constexpr uint128 Mul64To128(uint64_t a, uint64_t b) {
   return static_cast<uint128>(a) * b;
 }
+#else
+using uint128 = portable::Uint128;
+
+inline constexpr uint128 Join128(uint64_t hi, uint64_t lo) {
+  return uint128::FromWords(hi, lo);
+}
+inline constexpr uint64_t High64(uint128 a) {
+  return a.high();
+}
+inline constexpr uint64_t Low64(uint128 a) {
+  return a.low();
+}
+
+// The whole product a * b.
+inline constexpr uint128 Mul64To128(uint64_t a, uint64_t b) {
+  return portable::Mul64To128(a, b);
+}
+#endif
 
 // Number of leading zero bits; 64 for 0.
 inline constexpr int CountLeadingZeros64(uint64_t a) {
@@ -107,22 +347,19 @@ inline constexpr uint128 ShiftRightJam128(uint128 a, uint32_t dist) {
   return a != 0;
 }
 
-struct QuotientRemainder {
-  uint64_t quotient;
-  uint64_t remainder;
-};
-
 // (hi * 2^64 + lo) / d and its remainder, for hi < d (so that the quotient fits 64 bits).
 inline QuotientRemainder DivRem128By64(uint64_t hi, uint64_t lo, uint64_t d) {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if RTL_GNU_EXTENSIONS && defined(__x86_64__)
   // One divq: the precondition is exactly what the instruction needs not to trap.
   uint64_t q;
   uint64_t r;
   __asm__("divq %[d]" : "=a"(q), "=d"(r) : [d] "r"(d), "a"(lo), "d"(hi) : "cc");
   return {q, r};
-#else
+#elif RTL_NATIVE_INT128
   const uint128 n = Join128(hi, lo);
   return {Low64(n / d), Low64(n % d)};
+#else
+  return portable::DivRem128By64(hi, lo, d);
 #endif
 }
 
