@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <regex>
 #include <string>
 
@@ -83,9 +84,15 @@ TEST(ErrorReport, ModuleNameAsGiven) {
 }
 
 TEST(ErrorReport, OffsetHasAtLeastEightUpperCaseDigits) {
-  rtl::EOverflow e(reinterpret_cast<const void*>(0x12ABCDEF0));
+  // An offset of nine digits needs addresses wider than 32 bits.
+  if constexpr (sizeof(uintptr_t) > 4) {
+    rtl::EOverflow wide(reinterpret_cast<const void*>(static_cast<uintptr_t>(0x12ABCDEF0u)));
+    EXPECT_EQ(Format(wide, "m", 0x10),
+              "Exception EOverflow in module m at 12ABCDEE0.\r\nFloating point overflow.\r\n");
+  }
+  rtl::EOverflow e(reinterpret_cast<const void*>(uintptr_t{0xFABCDEF0}));
   EXPECT_EQ(Format(e, "m", 0x10),
-            "Exception EOverflow in module m at 12ABCDEE0.\r\nFloating point overflow.\r\n");
+            "Exception EOverflow in module m at FABCDEE0.\r\nFloating point overflow.\r\n");
 }
 
 TEST(ErrorReport, CutToTheBufferWithoutOverrun) {

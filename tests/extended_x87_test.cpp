@@ -19,6 +19,10 @@ class X87Test : public MaskedComparisonTest {
 #if !defined(RTL_HAVE_X87)
     GTEST_SKIP() << "this host has no x87 unit, so there is no long double reference";
 #endif
+#if defined(RTL_X87_EMULATED)
+    GTEST_SKIP() << "the x87 unit here is qemu-user's emulation, which does not set the "
+                    "denormal-operand flag, so it is no reference";
+#endif
   }
 };
 
