@@ -155,14 +155,20 @@ class Uint128 {
   friend constexpr Uint128 operator~(Uint128 a) noexcept { return FromWords(~a.hi_, ~a.lo_); }
   friend constexpr Uint128 operator-(Uint128 a) noexcept { return Uint128{0} - a; }
 
-  // dist in [0, 128). The word shifted across is shifted in two steps, so that no shift is by 64.
+  // dist in [0, 128). Without a branch on dist (shift counts are data here, and a mispredicted
+  // branch costs more than the shifts): the word shifted across moves in two steps, so that no
+  // shift is by 64, and bit 6 of dist picks the words.
   friend constexpr Uint128 operator<<(Uint128 a, int dist) noexcept {
-    if (dist >= 64) return FromWords(a.lo_ << (dist - 64), 0);
-    return FromWords((a.hi_ << dist) | ((a.lo_ >> 1) >> (63 - dist)), a.lo_ << dist);
+    const int d = dist & 63;
+    const uint64_t hi = (a.hi_ << d) | ((a.lo_ >> 1) >> (63 - d));
+    const uint64_t lo = a.lo_ << d;
+    return (dist & 64) != 0 ? FromWords(lo, 0) : FromWords(hi, lo);
   }
   friend constexpr Uint128 operator>>(Uint128 a, int dist) noexcept {
-    if (dist >= 64) return FromWords(0, a.hi_ >> (dist - 64));
-    return FromWords(a.hi_ >> dist, (a.lo_ >> dist) | ((a.hi_ << 1) << (63 - dist)));
+    const int d = dist & 63;
+    const uint64_t hi = a.hi_ >> d;
+    const uint64_t lo = (a.lo_ >> d) | ((a.hi_ << 1) << (63 - d));
+    return (dist & 64) != 0 ? FromWords(0, hi) : FromWords(hi, lo);
   }
 
   friend constexpr bool operator==(Uint128 a, Uint128 b) noexcept {
@@ -197,12 +203,15 @@ class Uint128 {
   }
 
   // a / b, and a % b in *remainder; b != 0. A divisor below 2^64 (every division outside the
-  // constant tables) takes one or two 128-by-64 divisions; a wider one, whose quotient is below
+  // constant tables) takes one 128-by-64 division, and one 64-bit division before it where the
+  // quotient has two words; a wider one, whose quotient is below
   // 2^64, is divided bit by bit.
   static constexpr Uint128 DivMod(Uint128 a, Uint128 b, Uint128* remainder) noexcept {
     if (b.hi_ == 0) {
-      const uint64_t q_hi = a.hi_ / b.lo_;
-      const QuotientRemainder qr = DivRem128By64(a.hi_ % b.lo_, a.lo_, b.lo_);
+      // A high word below the divisor (a long division's steps) gives a quotient of one word.
+      const bool one_word = a.hi_ < b.lo_;
+      const uint64_t q_hi = one_word ? 0 : a.hi_ / b.lo_;
+      const QuotientRemainder qr = DivRem128By64(one_word ? a.hi_ : a.hi_ % b.lo_, a.lo_, b.lo_);
       *remainder = Uint128{qr.remainder};
       return FromWords(q_hi, qr.quotient);
     }
@@ -234,13 +243,11 @@ constexpr Uint128 Mul64To128(uint64_t a, uint64_t b) {
   const uint64_t b0 = static_cast<uint32_t>(b);
   const uint64_t b1 = b >> 32;
   const uint64_t p00 = a0 * b0;
-  const uint64_t p01 = a0 * b1;
   const uint64_t p10 = a1 * b0;
-  const uint64_t p11 = a1 * b1;
-  // Below 3 * 2^32: the middle column and the carry out of the low one.
-  const uint64_t mid = (p00 >> 32) + static_cast<uint32_t>(p01) + static_cast<uint32_t>(p10);
-  return Uint128::FromWords(p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32),
-                            (mid << 32) | static_cast<uint32_t>(p00));
+  // The middle column with the carry out of the low one: at most 2 (2^32 - 1) + (2^32 - 1)^2,
+  // below 2^64.
+  const uint64_t mid = (p00 >> 32) + static_cast<uint32_t>(p10) + a0 * b1;
+  return Uint128::FromWords(a1 * b1 + (p10 >> 32) + (mid >> 32), a * b);
 }
 
 // (hi * 2^64 + lo) / d and its remainder, for hi < d: long division in base 2^32 of a four-digit
