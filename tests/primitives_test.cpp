@@ -305,6 +305,31 @@ TEST(PortableDivRem128By64, QuotientTimesDivisorPlusRemainderIsTheDividend) {
   }
 }
 
+// The division by a prepared divisor, in both forms, gives the plain division's results.
+TEST(PortableDivRem128By64, PreparedDivisorGivesTheSameResults) {
+  std::mt19937_64 rng(64);
+  for (int i = 0; i < kRandomCases; ++i) {
+    const uint64_t d = Operand(rng);
+    if (d == 0) continue;
+    const uint64_t hi = Operand(rng) % d;
+    const uint64_t lo = Operand(rng);
+    const rtl::Divisor64 prepared = rtl::PrepareDivisor64(d);
+    const rtl::QuotientRemainder want = rtl::portable::DivRem128By64(hi, lo, d);
+    for (const rtl::QuotientRemainder got :
+         {rtl::portable::DivRem128By64(hi, lo, prepared), rtl::DivRem128By64(hi, lo, prepared)}) {
+      ASSERT_EQ(Hex(got.quotient, got.remainder), Hex(want.quotient, want.remainder))
+          << Hex(hi, lo) << " / " << std::hex << d;
+    }
+  }
+  // The divisors of the reader's long division, 5^27 and its neighbours, at the largest dividend.
+  for (const uint64_t d : {uint64_t{7450580596923828125u}, uint64_t{1}, ~uint64_t{0}}) {
+    const rtl::QuotientRemainder got =
+        rtl::portable::DivRem128By64(d - 1, ~uint64_t{0}, rtl::PrepareDivisor64(d));
+    const rtl::QuotientRemainder want = rtl::portable::DivRem128By64(d - 1, ~uint64_t{0}, d);
+    EXPECT_EQ(Hex(got.quotient, got.remainder), Hex(want.quotient, want.remainder)) << d;
+  }
+}
+
 // Against the compiler's own 128-bit integer, where the build uses it.
 TEST(PortableUint128, SameAsTheCompilersOwn) {
 #if RTL_NATIVE_INT128

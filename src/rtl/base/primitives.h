@@ -86,6 +86,15 @@ struct QuotientRemainder {
   uint64_t remainder;
 };
 
+// A divisor prepared for many divisions by it (a long division's steps): d shifted left until its
+// top bit is set, and the reciprocal floor((2^128 - 1) / normalized) - 2^64.
+struct Divisor64 {
+  uint64_t value;
+  uint64_t normalized;
+  uint64_t reciprocal;
+  int shift;
+};
+
 // ---- The standard forms of the 128-bit helpers ---------------------------------------------
 //
 // Always compiled, so that a build with the compiler's own 128-bit integer can test them against
@@ -157,18 +166,20 @@ class Uint128 {
 
   // dist in [0, 128). Without a branch on dist (shift counts are data here, and a mispredicted
   // branch costs more than the shifts): the word shifted across moves in two steps, so that no
-  // shift is by 64, and bit 6 of dist picks the words.
+  // shift is by 64, and a mask made of bit 6 of dist picks the words.
   friend constexpr Uint128 operator<<(Uint128 a, int dist) noexcept {
     const int d = dist & 63;
     const uint64_t hi = (a.hi_ << d) | ((a.lo_ >> 1) >> (63 - d));
     const uint64_t lo = a.lo_ << d;
-    return (dist & 64) != 0 ? FromWords(lo, 0) : FromWords(hi, lo);
+    const uint64_t across = WordMask(dist);
+    return FromWords((hi & ~across) | (lo & across), lo & ~across);
   }
   friend constexpr Uint128 operator>>(Uint128 a, int dist) noexcept {
     const int d = dist & 63;
     const uint64_t hi = a.hi_ >> d;
     const uint64_t lo = (a.lo_ >> d) | ((a.hi_ << 1) << (63 - d));
-    return (dist & 64) != 0 ? FromWords(0, hi) : FromWords(hi, lo);
+    const uint64_t across = WordMask(dist);
+    return FromWords(hi & ~across, (lo & ~across) | (hi & across));
   }
 
   friend constexpr bool operator==(Uint128 a, Uint128 b) noexcept {
@@ -193,6 +204,10 @@ class Uint128 {
   constexpr Uint128& operator>>=(int dist) noexcept { return *this = *this >> dist; }
 
  private:
+  // All ones for a shift by 64 places or more, else 0.
+  static constexpr uint64_t WordMask(int dist) noexcept {
+    return 0 - static_cast<uint64_t>((dist >> 6) & 1);
+  }
   template <std::integral T>
   static constexpr uint64_t SignFill(T value) noexcept {
     if constexpr (std::is_signed_v<T>) {
@@ -285,6 +300,27 @@ constexpr QuotientRemainder DivRem128By64(uint64_t hi, uint64_t lo, uint64_t d) 
   return {(q1 << 32) + q0, remainder};
 }
 
+// (hi * 2^64 + lo) / d and its remainder, for hi < d, from the reciprocal: one product, and at
+// most two corrections of the estimated quotient (the second rare).
+constexpr QuotientRemainder DivRem128By64(uint64_t hi, uint64_t lo, const Divisor64& d) {
+  const int shift = d.shift;
+  // The dividend shifted as d was; its high word stays below d's.
+  const uint64_t u1 = shift == 0 ? hi : (hi << shift) | (lo >> (64 - shift));
+  const uint64_t u0 = lo << shift;
+  const Uint128 estimate = Mul64To128(d.reciprocal, u1) + Uint128::FromWords(u1, u0);
+  uint64_t quotient = estimate.high() + 1;
+  uint64_t rest = u0 - quotient * d.normalized;  // modulo 2^64, where it is exact
+  // The first correction is as likely as not: a mask, not a branch, applies it.
+  const uint64_t over = rest > estimate.low() ? ~uint64_t{0} : 0;
+  quotient += over;
+  rest += over & d.normalized;
+  if (rest >= d.normalized) {
+    ++quotient;
+    rest -= d.normalized;
+  }
+  return {quotient, rest >> shift};
+}
+
 }  // namespace portable
 
 // ---- 128-bit integers ----------------------------------------------------------------------
@@ -365,6 +401,28 @@ inline QuotientRemainder DivRem128By64(uint64_t hi, uint64_t lo, uint64_t d) {
 #elif RTL_NATIVE_INT128
   const uint128 n = Join128(hi, lo);
   return {Low64(n / d), Low64(n % d)};
+#else
+  return portable::DivRem128By64(hi, lo, d);
+#endif
+}
+
+// A divisor prepared for many 128-by-64 divisions by it, d != 0.
+constexpr Divisor64 PrepareDivisor64(uint64_t d) {
+  const int shift = std::countl_zero(d);
+  const uint64_t normalized = d << shift;
+  // (2^128 - 1) / n - 2^64 == ((2^64 - 1 - n) * 2^64 + 2^64 - 1) / n, whose high word ~n < n.
+  const uint64_t reciprocal =
+      portable::DivRem128By64(~normalized, ~uint64_t{0}, normalized).quotient;
+  return {d, normalized, reciprocal, shift};
+}
+
+// (hi * 2^64 + lo) / d and its remainder, for hi < d, by a prepared divisor: the same results as
+// DivRem128By64(hi, lo, d.value). Where the machine divides 128 by 64 bits in one instruction
+// (or the compiler's 128-bit integer does) that is used; elsewhere the reciprocal saves a long
+// division in every step of a long division.
+inline QuotientRemainder DivRem128By64(uint64_t hi, uint64_t lo, const Divisor64& d) {
+#if (RTL_GNU_EXTENSIONS && defined(__x86_64__)) || RTL_NATIVE_INT128
+  return DivRem128By64(hi, lo, d.value);
 #else
   return portable::DivRem128By64(hi, lo, d);
 #endif

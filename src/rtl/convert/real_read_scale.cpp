@@ -74,13 +74,13 @@ void MultiplyWords(Words* w, uint64_t factor) {
 
 // floor(w / divisor), in place; returns whether the remainder is nonzero.
 bool DivideWords(Words* w, uint64_t divisor) {
+  const Divisor64 prepared = PrepareDivisor64(divisor);
   uint64_t remainder = 0;
   for (int i = w->size - 1; i >= 0; --i) {
     // remainder < divisor, so the quotient word fits 64 bits.
-    const uint128 current = (static_cast<uint128>(remainder) << 64) | w->word[i];
-    const uint64_t quotient = static_cast<uint64_t>(current / divisor);
-    remainder = w->word[i] - quotient * divisor;
-    w->word[i] = quotient;
+    const QuotientRemainder qr = DivRem128By64(remainder, w->word[i], prepared);
+    remainder = qr.remainder;
+    w->word[i] = qr.quotient;
   }
   while (w->size > 1 && w->word[w->size - 1] == 0)
     --w->size;
