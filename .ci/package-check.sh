@@ -2,10 +2,10 @@
 # Packaging check: builds the programs as a release, installs them into an empty prefix and
 # checks the layout and the manual pages, builds the .deb, installs it with dpkg, runs both
 # programs from PATH and compares their output bytes, and removes the package again. Where the
-# cross compilers and presets exist it also builds the Windows .zip and the arm64 .deb and checks
-# what they hold. Every .deb must pass lintian with no error and no warning. Run as root (dpkg -i)
-# from any directory; needs cmake, ninja, g++, dpkg-dev, man-db, groff-base and lintian, and for
-# the cross packages unzip, wine64 and qemu-user.
+# cross compilers and presets exist it also builds the Windows .zip and the arm64, i386, armhf and
+# s390x .debs and checks what they hold. Every .deb must pass lintian with no error and no
+# warning. Run as root (dpkg -i) from any directory; needs cmake, ninja, g++, dpkg-dev, man-db,
+# groff-base and lintian, and for the cross packages unzip, wine64 and qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LC_ALL=C.UTF-8
@@ -229,22 +229,27 @@ if command -v x86_64-w64-mingw32-g++ >/dev/null && has_preset windows; then
   fi
 fi
 
-if command -v aarch64-linux-gnu-g++ >/dev/null && has_preset aarch64; then
-  step "arm64 Debian package"
-  ABUILD=build/package-aarch64
-  cross_package aarch64 "$ABUILD" DEB deb
+# The Linux cross packages: preset, Debian architecture, cross triple, readelf's machine, qemu.
+for target in "aarch64 arm64 aarch64-linux-gnu AArch64 qemu-aarch64" \
+  "i686 i386 i686-linux-gnu 80386 qemu-i386" \
+  "armhf armhf arm-linux-gnueabihf ARM qemu-arm" \
+  "s390x s390x s390x-linux-gnu S/390 qemu-s390x"; do
+  read -r preset arch triple machine qemu <<<"$target"
+  command -v "${triple}-g++" >/dev/null && has_preset "$preset" || continue
+  step "$arch Debian package"
+  cross_package "$preset" "build/package-${preset}" DEB deb
   DEBS=("${PACKAGES[@]}")
-  [[ $(dpkg-deb --field "${DEBS[0]}" Architecture) == arm64 ]] ||
-    fail "the aarch64 package's architecture is $(dpkg-deb --field "${DEBS[0]}" Architecture)"
+  [[ $(dpkg-deb --field "${DEBS[0]}" Architecture) == "$arch" ]] ||
+    fail "the $preset package's architecture is $(dpkg-deb --field "${DEBS[0]}" Architecture)"
   check_lintian "${DEBS[0]}"
-  dpkg-deb -x "${DEBS[0]}" "$WORK/arm64"
-  readelf -h "$WORK/arm64/usr/bin/pwcalc" >"$WORK/elf-header"
-  grep -q 'Machine: *AArch64' "$WORK/elf-header" ||
-    fail "the arm64 package holds no AArch64 pwcalc"
-  if command -v qemu-aarch64 >/dev/null; then
-    check_pwcalc qemu-aarch64 -L /usr/aarch64-linux-gnu "$WORK/arm64/usr/bin/pwcalc"
-    check_costab qemu-aarch64 -L /usr/aarch64-linux-gnu "$WORK/arm64/usr/bin/costab"
+  dpkg-deb -x "${DEBS[0]}" "$WORK/$arch"
+  readelf -h "$WORK/$arch/usr/bin/pwcalc" >"$WORK/elf-header"
+  grep -q "Machine: .*$machine" "$WORK/elf-header" ||
+    fail "the $arch package holds no $machine pwcalc"
+  if command -v "$qemu" >/dev/null; then
+    check_pwcalc "$qemu" -L "/usr/$triple" "$WORK/$arch/usr/bin/pwcalc"
+    check_costab "$qemu" -L "/usr/$triple" "$WORK/$arch/usr/bin/costab"
   fi
-fi
+done
 
 step "all packaging checks passed"

@@ -29,6 +29,8 @@ elseif(_pkg_processor MATCHES "^i[3-6]86$")
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE i386)
 elseif(_pkg_processor MATCHES "^arm")
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armhf)
+elseif(_pkg_processor STREQUAL "s390x")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE s390x)
 endif()
 unset(_pkg_processor)
 
