@@ -275,7 +275,7 @@ constexpr QuotientRemainder DivRem128By64(uint64_t hi, uint64_t lo, uint64_t d) 
   const uint64_t d1 = d >> 32;
   const uint64_t d0 = static_cast<uint32_t>(d);
   // The dividend shifted as d was: n32 holds its top two digits (below d), n1 and n0 the others.
-  const uint64_t n32 = shift == 0 ? hi : (hi << shift) | (lo >> (64 - shift));
+  const uint64_t n32 = (hi << shift) | ((lo >> 1) >> (63 - shift));
   const uint64_t n10 = lo << shift;
   const uint64_t n1 = n10 >> 32;
   const uint64_t n0 = static_cast<uint32_t>(n10);
@@ -304,8 +304,9 @@ constexpr QuotientRemainder DivRem128By64(uint64_t hi, uint64_t lo, uint64_t d) 
 // most two corrections of the estimated quotient (the second rare).
 constexpr QuotientRemainder DivRem128By64(uint64_t hi, uint64_t lo, const Divisor64& d) {
   const int shift = d.shift;
-  // The dividend shifted as d was; its high word stays below d's.
-  const uint64_t u1 = shift == 0 ? hi : (hi << shift) | (lo >> (64 - shift));
+  // The dividend shifted as d was (in two steps, so that no shift is by 64); its high word stays
+  // below d's.
+  const uint64_t u1 = (hi << shift) | ((lo >> 1) >> (63 - shift));
   const uint64_t u0 = lo << shift;
   const Uint128 estimate = Mul64To128(d.reciprocal, u1) + Uint128::FromWords(u1, u0);
   uint64_t quotient = estimate.high() + 1;
