@@ -105,6 +105,17 @@ class Uint128;
 constexpr Uint128 Mul64To128(uint64_t a, uint64_t b);
 constexpr QuotientRemainder DivRem128By64(uint64_t hi, uint64_t lo, uint64_t d);
 
+// The high word of an integer widened to 128 bits: all ones for a negative one, as the built-in
+// conversions give.
+template <std::integral T>
+constexpr uint64_t SignFill(T value) noexcept {
+  if constexpr (std::is_signed_v<T>) {
+    return value < 0 ? ~uint64_t{0} : 0;
+  } else {
+    return 0;
+  }
+}
+
 // An unsigned 128-bit integer as two 64-bit words, with the operators of the built-in unsigned
 // integers and their meaning: arithmetic modulo 2^128, shifts by 0 to 127 places, division that
 // truncates. Any integer converts to it implicitly (a negative one modulo 2^128, as for the
@@ -207,14 +218,6 @@ class Uint128 {
   // All ones for a shift by 64 places or more, else 0.
   static constexpr uint64_t WordMask(int dist) noexcept {
     return 0 - static_cast<uint64_t>((dist >> 6) & 1);
-  }
-  template <std::integral T>
-  static constexpr uint64_t SignFill(T value) noexcept {
-    if constexpr (std::is_signed_v<T>) {
-      return value < 0 ? ~uint64_t{0} : 0;
-    } else {
-      return 0;
-    }
   }
 
   // a / b, and a % b in *remainder; b != 0. A divisor below 2^64 (every division outside the
