@@ -21,6 +21,7 @@ done
 for ((run = 1; run <= repetitions; ++run)); do
   for build in bench bench-portable; do
     build/${build}/bench/rtl_bench --benchmark_filter='/rtl' --benchmark_repetitions=1 \
+      --benchmark_enable_random_interleaving=false \
       --benchmark_out="$work/run.csv" --benchmark_out_format=csv >/dev/null 2>&1
     cat "$work/run.csv" >>"$work/${build}.csv"
   done
