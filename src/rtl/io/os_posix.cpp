@@ -14,6 +14,10 @@
 #include "rtl/io/code_pages.h"
 #include "rtl/io/os.h"
 
+#ifdef RTL_COVERAGE
+extern "C" void __gcov_dump();  // GCC's coverage run-time: writes the counts of the process
+#endif
+
 namespace rtl::os {
 
 namespace {
@@ -169,6 +173,9 @@ uintptr_t PosixModuleBase() {
 void PosixAnsiToOem(char*, std::size_t) {}
 
 [[noreturn]] void PosixExitProcess(int code) {
+#ifdef RTL_COVERAGE
+  __gcov_dump();  // _exit skips the exit-time writer of the coverage counts
+#endif
   _exit(code);
 }
 

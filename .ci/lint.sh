@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Static analysis of src/: clang-tidy (the checks of .clang-tidy, the headers of src/ through the
+# sources that include them) on every source file, and cppcheck (warning, performance,
+# portability). Any finding of either fails the step. Each source is analysed in the build that
+# compiles it: the native one, or the Windows cross build for the Win32 side of the OS seam.
+#
+# Both builds are only configured: their compile_commands.json is all the tools read. They are
+# Debug builds, so that the analyzer sees the assertions (NDEBUG is not set), and the native one
+# is compiled by clang, so that the flags in its commands are the ones clang-tidy parses.
+#
+#   LINT_JOBS   clang-tidy processes at once (default 8)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=${LINT_JOBS:-8}
+native=build/lint
+windows=build/lint-windows
+logs=build/lint/logs
+
+configure() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRTL_BUILD_TESTS=OFF \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" >/dev/null
+}
+configure "$native" -DCMAKE_CXX_COMPILER=clang++
+configure "$windows" --toolchain cmake/toolchain-mingw64.cmake
+
+# clang finds the mingw-w64 headers by the compiler's name in the commands, but not GCC's C++
+# library for that target: the cross compiler names its directories.
+mingw_cxx=$(sed -n 's/^ *"command": "\([^ ]*\) .*os_win32\.cpp.*/\1/p' \
+  "$windows/compile_commands.json")
+windows_args=()
+while read -r dir; do
+  windows_args+=("--extra-arg=-isystem$dir")
+done < <("$mingw_cxx" -xc++ -E -v /dev/null 2>&1 |
+  sed -n '/^#include <...>/,/^End of/{s/^ \(.*\/c++.*\)$/\1/p}')
+
+in_build() { grep -q "\"file\": \"$PWD/$2\"" "$1/compile_commands.json"; }
+
+native_sources=()
+windows_sources=()
+while read -r source; do
+  if in_build "$native" "$source"; then
+    native_sources+=("$source")
+  elif in_build "$windows" "$source"; then
+    windows_sources+=("$source")
+  else
+    echo "lint: $source is compiled by neither build, so nothing analyses it" >&2
+    exit 1
+  fi
+done < <(git ls-files 'src/*.cpp')
+
+rm -rf "$logs"
+mkdir -p "$logs"
+start=$SECONDS
+echo "== clang-tidy: ${#native_sources[@]} native and ${#windows_sources[@]} Windows sources =="
+# One process a source, each with a log of its own, so that the reports do not interleave.
+tidy() {
+  local build=$1
+  shift
+  printf '%s\n' "$@" | xargs -P "$jobs" -I{} bash -c \
+    'clang-tidy -p "$1" --quiet "${@:3}" "$2" >"$0/$(echo "$2" | tr / _).log" 2>&1' \
+    "$logs" "$build" {} "${extra[@]}"
+}
+status=0
+extra=()
+tidy "$native" "${native_sources[@]}" || status=1
+if ((${#windows_sources[@]} > 0)); then
+  extra=("${windows_args[@]}")
+  tidy "$windows" "${windows_sources[@]}" || status=1
+fi
+# clang's own count of warnings in the system headers is no finding.
+grep -hv ' warnings\? generated\.$' "$logs"/*.log || true
+echo "== clang-tidy: $((SECONDS - start)) s =="
+
+start=$SECONDS
+echo "== cppcheck =="
+cppcheck_args=(--enable=warning,performance,portability --std=c++20 --inline-suppr --quiet
+  --error-exitcode=1 -j "$jobs")
+cppcheck "${cppcheck_args[@]}" --project="$native/compile_commands.json" || status=1
+if ((${#windows_sources[@]} > 0)); then
+  cppcheck "${cppcheck_args[@]}" --platform=win64 -D_WIN32 -DWIN32 -Isrc --language=c++ \
+    "${windows_sources[@]}" || status=1
+fi
+echo "== cppcheck: $((SECONDS - start)) s =="
+
+if ((status != 0)); then
+  echo "lint: findings above" >&2
+fi
+exit "$status"
