@@ -76,11 +76,20 @@ echo "== clang-tidy: $((SECONDS - start)) s =="
 
 start=$SECONDS
 echo "== cppcheck =="
-cppcheck_args=(--enable=warning,performance,portability --std=c++20 --inline-suppr --quiet
-  --error-exitcode=1 -j "$jobs")
-cppcheck "${cppcheck_args[@]}" --project="$native/compile_commands.json" || status=1
+# cppcheck knows no compiler's predefined macros: it is given those the sources test, as the
+# build's compiler defines them.
+predefined() {
+  "$1" -dM -E -x c++ /dev/null | sed -n -E \
+    's/^#define (__GNUC__|__clang__|__x86_64__|__aarch64__|__SIZEOF_INT128__|_WIN32|_WIN64) (.*)$/-D\1=\2/p'
+}
+mapfile -t native_defines < <(predefined clang++)
+mapfile -t windows_defines < <(predefined "$mingw_cxx")
+cppcheck_args=(--enable=warning,performance,portability --std=c++20 --language=c++ --inline-suppr
+  --quiet --error-exitcode=1 -j "$jobs")
+cppcheck "${cppcheck_args[@]}" "${native_defines[@]}" --project="$native/compile_commands.json" ||
+  status=1
 if ((${#windows_sources[@]} > 0)); then
-  cppcheck "${cppcheck_args[@]}" --platform=win64 -D_WIN32 -DWIN32 -Isrc --language=c++ \
+  cppcheck "${cppcheck_args[@]}" "${windows_defines[@]}" --platform=win64 -Isrc \
     "${windows_sources[@]}" || status=1
 fi
 echo "== cppcheck: $((SECONDS - start)) s =="

@@ -221,7 +221,8 @@ std::size_t FormatReal(double value, int decimals, char* out) {
   if (biased_exp == double_format::kExpMax) {
     const char* text = fraction != 0 ? "Nan" : negative ? "-Inf" : "+Inf";
     const std::size_t length = std::strlen(text);
-    std::memcpy(out, text, length);
+    // The result is counted, never NUL-terminated: its length is returned.
+    std::memcpy(out, text, length);  // NOLINT(bugprone-not-null-terminated-result)
     return length;
   }
 

@@ -19,7 +19,8 @@ namespace rtl::os {
 namespace {
 
 HANDLE Native(Handle handle) {
-  return reinterpret_cast<HANDLE>(handle);
+  // A Handle holds a HANDLE's bits (os.h); this only turns them back into the pointer.
+  return reinterpret_cast<HANDLE>(handle);  // NOLINT(performance-no-int-to-ptr)
 }
 
 // The most one ReadFile or WriteFile call is asked to move: its count is a DWORD.

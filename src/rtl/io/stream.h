@@ -29,6 +29,7 @@ void CheckInOut(const void* site);
 
 class TextOut {
  public:
+  // cppcheck-suppress uninitMemberVar ; buffer_ is read only below used_, after it is written
   TextOut(const os::Os& os, os::StdStream which) noexcept : os_(&os), which_(which) {}
 
   void Put(const uint8_t* bytes, std::size_t length) noexcept;
@@ -57,6 +58,7 @@ class TextOut {
 
 class TextIn {
  public:
+  // cppcheck-suppress uninitMemberVar ; buffer_ is read only in [pos_, end_), filled by a read
   TextIn(const os::Os& os, os::StdStream which) noexcept : os_(&os), which_(which) {}
 
   // Reads one number token: skips every byte from 0 to 32, across lines, then takes the run of

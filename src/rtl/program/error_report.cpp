@@ -33,8 +33,10 @@ struct ReportBuffer {
 
 }  // namespace
 
+// `out` is written through `report`, which the check does not follow.
 std::size_t FormatErrorReport(const Exception& e, const char* module_name, uintptr_t module_base,
-                              char* out, std::size_t capacity) noexcept {
+                              char* out,  // NOLINT(readability-non-const-parameter)
+                              std::size_t capacity) noexcept {
   ReportBuffer report{out, capacity};
   const uintptr_t site = reinterpret_cast<uintptr_t>(e.site());
   report.Append(messages::kReportException);
