@@ -20,10 +20,12 @@ add_custom_target(coverage_reset ALL
   COMMENT "Coverage: counts from zero")
 
 # Throw branches (every call that may throw has one) and the branches that the compiler marks as
-# never taken are left out of the branch counts: they are the compiler's, not the code's.
+# never taken are left out of the branch counts: they are the compiler's, not the code's. So is
+# the failing side of each assertion (the build is Debug, so the suite checks them).
 set(rtl_gcovr ${RTL_GCOVR} --root ${PROJECT_SOURCE_DIR} --object-directory ${CMAKE_BINARY_DIR}
     --gcov-executable ${RTL_GCOV} --filter ${PROJECT_SOURCE_DIR}/src/
-    --exclude-throw-branches --exclude-unreachable-branches -j 4)
+    --exclude-throw-branches --exclude-unreachable-branches
+    --exclude-branches-by-pattern "[ ]*assert\\(.*" -j 4)
 add_custom_target(coverage_report
   COMMAND ${rtl_gcovr} --json ${CMAKE_BINARY_DIR}/coverage.json
   COMMAND ${RTL_GCOVR} --root ${PROJECT_SOURCE_DIR} --add-tracefile ${CMAKE_BINARY_DIR}/coverage.json

@@ -594,6 +594,25 @@ TEST_F(RealRead, NearTiesAgreeWithTheReference) {
   }
 }
 
+// Quotients by 5^27 within two units of the 64th bit's tie or of a whole number, where the
+// product by the reciprocal cannot tell the rounding and the reader divides exactly. No random
+// token comes this near (about one in 2^61 does); these digits d are the ones whose normalized
+// significand times 2^62 or 2^63 is (5^27 - 1) / 2, (5^27 + 1) / 2 or 1 modulo 5^27. Nineteen
+// digits take the fast path, twenty the general one.
+TEST_F(RealRead, QuotientsTooNearATieForTheReciprocalAgreeWithTheReference) {
+  const char* const tokens[] = {
+      "3355332141614529191e-27",        // below a tie
+      "-8930413224313367611e-27",       // above a tie
+      "0.000000003355332141614529191",  // the first again, as a fraction
+      "6710664283229058382E-27",        // the first doubled: the same significand
+      "13421328566458116764e-27",       // twenty digits, below a tie
+      "17860826448626735222e-27",       // twenty digits, above a tie
+      "10410245851702907097e-27",       // twenty digits, just above a whole number
+  };
+  for (const char* token : tokens)
+    EXPECT_TRUE(Agrees(token)) << token;
+}
+
 // Near-valid and random byte strings: the verdict, and the value where there is one.
 TEST_F(RealRead, RandomBytesAgreeWithTheReference) {
   std::mt19937_64 rng(0x5EED0004);

@@ -223,6 +223,24 @@ TEST_F(StreamTest, CtrlZIsTheEndOfInputWhereverItStands) {
   }
 }
 
+// A Ctrl+Z in the line a line read throws away ends the input there: what follows it, a line
+// end and a number included, is never read.
+TEST_F(StreamTest, CtrlZInsideTheLineReadEndsTheInput) {
+  const std::vector<std::string> rows[] = {
+      {"abc\x1A\n7\n"},
+      {"abc", "de\x1A\n7\n"},  // in a later read
+      {"\x1A\n7\n"},           // at the line's first byte
+  };
+  for (const std::vector<std::string>& chunks : rows) {
+    RestartWithInput(chunks);
+    rtl::Readln();
+    EXPECT_TRUE(rtl::Input().at_end()) << chunks.back();
+    double x = -1;
+    rtl::Read(x);
+    EXPECT_EQ(x, 0.0) << chunks.back();
+  }
+}
+
 TEST_F(StreamTest, LineReadEndsAtLfOnlyAndKeepsWhatFollows) {
   struct Row {
     const char* what;

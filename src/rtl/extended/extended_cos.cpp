@@ -13,6 +13,8 @@
 // together err by less than 2^-123 relative, so the rounding to 64 bits can differ from the
 // correct one only where the exact cosine lies that close to a point halfway between two
 // extended values: the error stays below 0.5 + 2^-59 units in the last place.
+#include <cassert>
+
 #include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_cos_table.h"
@@ -101,6 +103,9 @@ constexpr Series<kCount> MakeSeries() {
 }
 inline constexpr Series<kCosTermCount> kCosSeries = MakeSeries<kCosTermCount, 2>();
 inline constexpr Series<kSinTermCount> kSinSeries = MakeSeries<kSinTermCount, 3>();
+// Both series end in small coefficients and start with big ones, as AlternatingSeries takes them.
+static_assert(kCosSeries.small_from >= 1 && kCosSeries.small_from < kCosTermCount);
+static_assert(kSinSeries.small_from >= 1 && kSinSeries.small_from < kSinTermCount);
 // The last factorials used must still fit in 128 bits.
 static_assert(Factorial(34) / 34 == Factorial(33));
 
@@ -117,15 +122,10 @@ inline uint128 AlternatingSeries(uint128 z, const Series<kCount>& s) {
   for (int i = kCount - 2; i >= s.small_from; --i) {
     small = Low64(s.c[i]) - High64(static_cast<uint128>(z_hi) * small);
   }
-  const int big_from = s.small_from < kCount ? s.small_from - 1 : kCount - 1;
-  uint128 p;
-  if (big_from == kCount - 1) {
-    p = s.c[kCount - 1];
-  } else {
-    // z * small / 2^128 from two partial products.
-    const uint128 low = static_cast<uint128>(Low64(z)) * small;
-    p = s.c[big_from] - ((static_cast<uint128>(z_hi) * small + (low >> 64)) >> 64);
-  }
+  // The last big coefficient takes z * small / 2^128, from two partial products.
+  const int big_from = s.small_from - 1;
+  const uint128 low = static_cast<uint128>(Low64(z)) * small;
+  uint128 p = s.c[big_from] - ((static_cast<uint128>(z_hi) * small + (low >> 64)) >> 64);
   for (int i = big_from - 1; i >= 0; --i)
     p = s.c[i] - MulHigh128Approx(z, p);
   return p;
@@ -183,21 +183,12 @@ Reduced ReduceLarge(uint64_t sig, int exp) {
     lo = ~lo + 1;
   }
 
-  // Normalize the 256-bit fraction to 128 bits: fraction = hi * 2^(-128 - shift).
-  int shift = 0;
-  if (hi == 0) {
-    hi = lo;
-    lo = 0;
-    shift = 128;
-  }
-  if (hi == 0) {
-    // Cannot happen below 2^63 (the fraction is at least 2^-69); keep a tiny nonzero r.
-    hi = static_cast<uint128>(1) << 127;
-    shift = 256;
-  }
-  const int lz = CountLeadingZeros128(hi);
-  if (lz != 0) hi = (hi << lz) | (lo >> (128 - lz));
-  shift += lz;
+  // Normalize the 256-bit fraction to 128 bits: fraction = hi * 2^(-128 - shift). Below 2^63
+  // no argument lies nearer a multiple of pi/2 than 2^-68.2 (0xFB3AB09A4BA1D149 * 2^-15, tested),
+  // so the fraction is at least 2^-69 and its top 128 bits are not all zero.
+  assert(hi != uint128{0});
+  const int shift = CountLeadingZeros128(hi);
+  if (shift != 0) hi = (hi << shift) | (lo >> (128 - shift));
 
   // r = fraction * pi/2 = hi * kPiOver2 * 2^(-255 - shift); the product lies in [2^254, 2^256).
   const Uint256 prod = Mul128To256(hi, Join128(kPiOver2Sig128[0], kPiOver2Sig128[1]));
