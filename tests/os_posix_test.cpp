@@ -1,0 +1,278 @@
+// The POSIX OS seam on the real system, where the programs' own runs do not go: descriptors left
+// non-blocking by whoever opened them, calls interrupted by a signal, a descriptor of no kind the
+// streams know, and the CP866 bytes beyond the Cyrillic letters shown on a UTF-8 terminal.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "rtl/io/os.h"
+
+namespace {
+
+using rtl::os::Handle;
+using rtl::os::HandleKind;
+using rtl::os::ReadResult;
+using rtl::os::SystemOs;
+
+// The time a helper thread gives the test's thread to block in its call first. The results do
+// not depend on it: a call that does not block takes the plain path and still must succeed.
+constexpr auto kLetBlock = std::chrono::milliseconds(30);
+
+class Pipe {
+ public:
+  Pipe() { EXPECT_EQ(pipe(fd_), 0); }
+  ~Pipe() {
+    for (int fd : fd_) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+
+  int reader() const { return fd_[0]; }
+  int writer() const { return fd_[1]; }
+  void CloseWriter() {
+    close(fd_[1]);
+    fd_[1] = -1;
+  }
+
+ private:
+  int fd_[2] = {-1, -1};
+};
+
+void SetNonBlocking(int fd) {
+  ASSERT_EQ(fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
+}
+
+// Fills a non-blocking pipe to the brim; returns the bytes it took.
+std::size_t Fill(int fd) {
+  const std::string block(4096, 'f');
+  std::size_t total = 0;
+  while (true) {
+    const ssize_t count = write(fd, block.data(), block.size());
+    if (count <= 0) break;
+    total += static_cast<std::size_t>(count);
+  }
+  EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
+  return total;
+}
+
+// A handler for SIGUSR1 that does nothing and does not restart the call it interrupts, so that
+// the call fails with EINTR; the previous action comes back at the end of the scope.
+class InterruptingSignal {
+ public:
+  InterruptingSignal() {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGUSR1, &action, &saved_);
+  }
+  ~InterruptingSignal() { sigaction(SIGUSR1, &saved_, nullptr); }
+  InterruptingSignal(const InterruptingSignal&) = delete;
+  InterruptingSignal& operator=(const InterruptingSignal&) = delete;
+
+ private:
+  struct sigaction saved_ {};
+};
+
+std::vector<uint8_t> Pattern(std::size_t size) {
+  std::vector<uint8_t> bytes(size);
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<uint8_t>(i * 131 + i / 251);
+  return bytes;
+}
+
+// ---- Reads ---------------------------------------------------------------------------------
+
+// A read on an empty non-blocking pipe waits for the bytes, not failing with EAGAIN; one that a
+// signal interrupts goes on. Both deliver exactly the bytes written, and then the end of input.
+TEST(PosixSeam, ReadWaitsOnANonBlockingPipeAndGoesOnAfterASignal) {
+  for (const bool non_blocking : {true, false}) {
+    SCOPED_TRACE(non_blocking ? "non-blocking" : "interrupted");
+    InterruptingSignal signal;
+    Pipe pipe;
+    if (non_blocking) SetNonBlocking(pipe.reader());
+    const pthread_t reader_thread = pthread_self();
+    std::thread writer([&] {
+      std::this_thread::sleep_for(kLetBlock);
+      if (!non_blocking) {
+        pthread_kill(reader_thread, SIGUSR1);
+        std::this_thread::sleep_for(kLetBlock);
+      }
+      EXPECT_EQ(write(pipe.writer(), "abc", 3), 3);
+      pipe.CloseWriter();
+    });
+    uint8_t buffer[16];
+    std::string got;
+    while (true) {
+      const ReadResult r = SystemOs().read(pipe.reader(), buffer, sizeof buffer);
+      ASSERT_EQ(r.error, 0);
+      if (r.count == 0) break;
+      got.append(reinterpret_cast<const char*>(buffer), r.count);
+    }
+    writer.join();
+    EXPECT_EQ(got, "abc");
+  }
+}
+
+// ---- Writes --------------------------------------------------------------------------------
+
+// A write into a full pipe, non-blocking or interrupted by a signal, completes: every byte
+// arrives once and in order, however the system cuts the write.
+TEST(PosixSeam, WriteCompletesOnAFullNonBlockingPipeAndAfterASignal) {
+  const std::vector<uint8_t> bytes = Pattern(200000);
+  for (const bool non_blocking : {true, false}) {
+    SCOPED_TRACE(non_blocking ? "non-blocking" : "interrupted");
+    InterruptingSignal signal;
+    Pipe pipe;
+    SetNonBlocking(pipe.writer());
+    const std::size_t prefill = Fill(pipe.writer());
+    if (!non_blocking) {
+      ASSERT_EQ(fcntl(pipe.writer(), F_SETFL, fcntl(pipe.writer(), F_GETFL) & ~O_NONBLOCK), 0);
+    }
+    const pthread_t writer_thread = pthread_self();
+    std::vector<uint8_t> got;
+    std::thread reader([&] {
+      std::this_thread::sleep_for(kLetBlock);
+      if (!non_blocking) {
+        pthread_kill(writer_thread, SIGUSR1);
+        std::this_thread::sleep_for(kLetBlock);
+      }
+      uint8_t chunk[8192];
+      ssize_t count;
+      while ((count = read(pipe.reader(), chunk, sizeof chunk)) > 0)
+        got.insert(got.end(), chunk, chunk + count);
+    });
+    EXPECT_EQ(SystemOs().write(pipe.writer(), bytes.data(), bytes.size()), 0);
+    pipe.CloseWriter();
+    reader.join();
+    ASSERT_EQ(got.size(), prefill + bytes.size());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), got.begin() + static_cast<long>(prefill)));
+  }
+}
+
+// ---- Handle kinds --------------------------------------------------------------------------
+
+TEST(PosixSeam, HandleKinds) {
+  char dir[] = "/tmp/rtl_os_posix_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/file";
+  const std::string link = std::string(dir) + "/link";
+  const int file_fd = open(file.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(file_fd, 0);
+  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+  // A descriptor of the link itself: fstat sees a symbolic link, a kind no stream knows.
+  const int link_fd = open(link.c_str(), O_PATH | O_NOFOLLOW);
+  ASSERT_GE(link_fd, 0);
+  const int dir_fd = open(dir, O_RDONLY | O_DIRECTORY);
+  const int null_fd = open("/dev/null", O_RDWR);
+  int sockets[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  Pipe pipe;
+  const int closed_fd = dup(null_fd);
+  close(closed_fd);
+
+  const struct {
+    const char* what;
+    int fd;
+    HandleKind kind;
+  } rows[] = {
+      {"a regular file", file_fd, HandleKind::kDisk},
+      {"a directory", dir_fd, HandleKind::kDisk},
+      {"a character device", null_fd, HandleKind::kCharDevice},
+      {"a pipe", pipe.reader(), HandleKind::kPipe},
+      {"a socket", sockets[0], HandleKind::kPipe},
+      {"a symbolic link", link_fd, HandleKind::kUnknown},
+      {"a closed descriptor", closed_fd, HandleKind::kUnknown},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(SystemOs().handle_kind(row.fd), row.kind) << row.what;
+
+  for (int fd : {file_fd, link_fd, dir_fd, null_fd, sockets[0], sockets[1]})
+    close(fd);
+  unlink(link.c_str());
+  unlink(file.c_str());
+  rmdir(dir);
+}
+
+// ---- A UTF-8 terminal ----------------------------------------------------------------------
+
+// Every CP866 byte from 0x80 on, written to standard output on a terminal whose locale is
+// UTF-8, arrives as the UTF-8 of its glyph: the letters in two bytes, the shades, box drawing
+// and signs in three. The reference is the C library's own converter.
+TEST(PosixSeam, Cp866UpperHalfReachesAUtf8TerminalAsItsGlyphs) {
+  std::string cp866;
+  for (int b = 0x80; b <= 0xFF; ++b)
+    cp866 += static_cast<char>(b);
+  std::string want(cp866.size() * 3, '\0');
+  {
+    const iconv_t cd = iconv_open("UTF-8", "CP866");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << "the C library has no CP866 converter";
+    char* in = cp866.data();
+    std::size_t in_left = cp866.size();
+    char* out = want.data();
+    std::size_t out_left = want.size();
+    ASSERT_NE(iconv(cd, &in, &in_left, &out, &out_left), static_cast<std::size_t>(-1));
+    want.resize(want.size() - out_left);
+    iconv_close(cd);
+  }
+
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const char* slave_name = ptsname(master);
+  ASSERT_NE(slave_name, nullptr);
+  // The seam decides once per process whether a standard descriptor is such a terminal, so the
+  // write happens in a child of its own.
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int slave = open(slave_name, O_RDWR);
+    if (slave < 0) _exit(126);
+    termios mode;
+    tcgetattr(slave, &mode);
+    mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // the bytes as written
+    tcsetattr(slave, TCSANOW, &mode);
+    dup2(slave, 1);
+    unsetenv("LC_CTYPE");
+    unsetenv("LANG");
+    setenv("LC_ALL", "C.UTF-8", 1);
+    const int error =
+        SystemOs().write(1, reinterpret_cast<const uint8_t*>(cp866.data()), cp866.size());
+    // Through the seam, as the programs end (a coverage build then keeps the child's counts).
+    rtl::os::ExitProcess(SystemOs(), error == 0 ? 0 : 125);
+  }
+  std::string got;
+  char chunk[1024];
+  while (got.size() < want.size()) {
+    const ssize_t count = read(master, chunk, sizeof chunk);
+    if (count <= 0) break;
+    got.append(chunk, static_cast<std::size_t>(count));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(got, want);
+}
+
+}  // namespace
