@@ -224,7 +224,8 @@ TEST(PosixSeam, Cp866UpperHalfReachesAUtf8TerminalAsItsGlyphs) {
   std::string want(cp866.size() * 3, '\0');
   {
     const iconv_t cd = iconv_open("UTF-8", "CP866");
-    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << "the C library has no CP866 converter";
+    // A cross build's C library under an emulator may come without its converters.
+    if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "the C library has no CP866 converter";
     char* in = cp866.data();
     std::size_t in_left = cp866.size();
     char* out = want.data();
