@@ -17,7 +17,7 @@ find_program(RTL_GCOV NAMES gcov-${rtl_gcc_major} gcov REQUIRED)
 
 add_custom_target(coverage_reset ALL
   COMMAND ${CMAKE_COMMAND} -DDIR=${CMAKE_BINARY_DIR} -P ${CMAKE_CURRENT_LIST_DIR}/coverage_reset.cmake
-  COMMENT "Coverage: counts from zero")
+  COMMENT "Coverage: counts from zero" VERBATIM)
 
 # Throw branches (every call that may throw has one) and the branches that the compiler marks as
 # never taken are left out of the branch counts: they are the compiler's, not the code's. So is
@@ -25,7 +25,7 @@ add_custom_target(coverage_reset ALL
 set(rtl_gcovr ${RTL_GCOVR} --root ${PROJECT_SOURCE_DIR} --object-directory ${CMAKE_BINARY_DIR}
     --gcov-executable ${RTL_GCOV} --filter ${PROJECT_SOURCE_DIR}/src/
     --exclude-throw-branches --exclude-unreachable-branches
-    --exclude-branches-by-pattern "[ ]*assert\\(.*" -j 4)
+    --exclude-branches-by-pattern ".*[^a-z_]assert[(].*" -j 4)
 add_custom_target(coverage_report
   COMMAND ${rtl_gcovr} --json ${CMAKE_BINARY_DIR}/coverage.json
   COMMAND ${RTL_GCOVR} --root ${PROJECT_SOURCE_DIR} --add-tracefile ${CMAKE_BINARY_DIR}/coverage.json
@@ -36,5 +36,5 @@ add_custom_target(coverage_report
   COMMAND ${CMAKE_COMMAND} -E cat ${CMAKE_BINARY_DIR}/coverage-lines.txt
           ${CMAKE_BINARY_DIR}/coverage-branches.txt
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-  USES_TERMINAL
+  USES_TERMINAL VERBATIM
   COMMENT "Coverage of src/ by the test run: lines, then branches, by file")
