@@ -217,6 +217,11 @@ TEST_F(FaultTest, RoundPackNormalizesTheSignificandFirst) {
     EXPECT_EQ(GetFloatStatus(), row.inexact ? kFloatInexact : 0u)
         << std::hex << row.exp << ":" << row.sig << ":" << row.extra;
   }
+  // The double's round-and-pack keeps a zero's sign too, and raises nothing.
+  ClearFloatStatus();
+  EXPECT_EQ(ext::RoundPackToDoubleBits(true, 0x3FFF, 0, false), 0x8000000000000000u);
+  EXPECT_EQ(ext::RoundPackToDoubleBits(false, 0x3FFF, 0, false), 0u);
+  EXPECT_EQ(GetFloatStatus(), 0u);
 }
 
 }  // namespace

@@ -193,6 +193,14 @@ TEST_F(RealRead, GrammarTable) {
   }
 }
 
+// The stream hands over at most kMaxTokenLength bytes; a longer run is refused whole, which keeps
+// the digit array in bounds.
+TEST_F(RealRead, RunLongerThanATokenIsRefused) {
+  const std::string longest(rtl::kMaxTokenLength, '7');
+  EXPECT_EQ(ReadToken(longest).error, TokenError::kNone);
+  EXPECT_EQ(ReadToken(longest + "7").error, TokenError::kBadByte);
+}
+
 // The token's fields, for tokens of the one-word short reading (up to 8 bytes, no exponent) and of
 // the general one.
 TEST_F(RealRead, TokenFieldsDropLeadingZerosAndCountFractionDigits) {
@@ -611,6 +619,21 @@ TEST_F(RealRead, QuotientsTooNearATieForTheReciprocalAgreeWithTheReference) {
   };
   for (const char* token : tokens)
     EXPECT_TRUE(Agrees(token)) << token;
+}
+
+// Integers whose last digits carry into a new 64-bit word: 2^64 and 2^128 reached only by adding
+// the last digit (the product by the power of ten still fits the words before).
+TEST_F(RealRead, DigitsThatCarryIntoANewWordAgreeWithTheReference) {
+  const char* const tokens[] = {
+      "18446744073709551616",  // 2^64
+      "18446744073709551619",
+      "-184467440737095516.16e2",
+      "340282366920938463463374607431768211456",  // 2^128
+      "340282366920938463463374607431768211457e-30",
+  };
+  for (const char* token : tokens)
+    EXPECT_TRUE(Agrees(token)) << token;
+  EXPECT_EQ(ReadToken("18446744073709551616").bits, 0x43F0000000000000u);
 }
 
 // Near-valid and random byte strings: the verdict, and the value where there is one.
