@@ -1,8 +1,11 @@
 // The error report's text, and the run-time's start and end on a fake seam.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <regex>
 #include <string>
 
@@ -70,6 +73,30 @@ TEST(ErrorReport, MessageTableAndTheFinalDot) {
   EXPECT_EQ(Format(MessageOnly("Done."), "m", 0),
             "Exception ETest in module m at 00000000.\r\nDone.\r\n");
   EXPECT_EQ(Format(MessageOnly(""), "m", 0), "Exception ETest in module m at 00000000.\r\n\r\n");
+}
+
+// The message is cut to the room given, its NUL included; with no room nothing is written.
+TEST(ErrorReport, MessageIsCutToItsRoom) {
+  const struct {
+    int code;
+    std::size_t capacity;
+    const char* message;
+  } rows[] = {
+      {101, 5, "Disk"},                                // a fixed text
+      {-2147483647 - 1, 24, "I/O error -2147483648"},  // the longest of the generic form
+      {-2147483647 - 1, 12, "I/O error -"},
+      {106, 1, ""},
+  };
+  for (const auto& row : rows) {
+    char out[32];
+    std::fill(std::begin(out), std::end(out), '#');
+    EXPECT_EQ(rtl::InOutErrorMessage(row.code, out, row.capacity), out);
+    EXPECT_STREQ(out, row.message) << row.code << " in " << row.capacity;
+    EXPECT_EQ(out[row.capacity], '#') << "written past the room";
+  }
+  char untouched = '#';
+  EXPECT_EQ(rtl::InOutErrorMessage(2, &untouched, 0), &untouched);
+  EXPECT_EQ(untouched, '#');
 }
 
 // The seam gives the name without its directory; the report takes it byte for byte, whatever it
