@@ -36,7 +36,7 @@ while read -r dir; do
 done < <("$mingw_cxx" -xc++ -E -v /dev/null 2>&1 |
   sed -n '/^#include <...>/,/^End of/{s/^ \(.*\/c++.*\)$/\1/p}')
 
-in_build() { grep -q "\"file\": \"$PWD/$2\"" "$1/compile_commands.json"; }
+in_build() { grep -qF "\"file\": \"$PWD/$2\"" "$1/compile_commands.json"; }
 
 native_sources=()
 windows_sources=()
