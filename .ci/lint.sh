@@ -84,6 +84,7 @@ predefined() {
 }
 mapfile -t native_defines < <(predefined clang++)
 mapfile -t windows_defines < <(predefined "$mingw_cxx")
+# shellcheck disable=SC2054 # the commas belong to cppcheck's option
 cppcheck_args=(--enable=warning,performance,portability --std=c++20 --language=c++ --inline-suppr
   --quiet --error-exitcode=1 -j "$jobs")
 cppcheck "${cppcheck_args[@]}" "${native_defines[@]}" --project="$native/compile_commands.json" ||
