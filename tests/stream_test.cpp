@@ -254,6 +254,7 @@ TEST_F(StreamTest, LineReadEndsAtLfOnlyAndKeepsWhatFollows) {
       {"the line end split over two reads", {"abc\r", "\n7\n"}, 7},
       {"a line longer than the buffer", {std::string(1000, 'z') + "\n7\n"}, 7},
       {"an empty line", {"\n7\n"}, 7},
+      {"a Ctrl+Z after the line end, in the same read", {"ab\n7\x1A"}, 7},
   };
   for (const Row& row : rows) {
     RestartWithInput(row.chunks);
