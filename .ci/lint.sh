@@ -2,11 +2,13 @@
 # Static analysis of src/: clang-tidy (the checks of .clang-tidy, the headers of src/ through the
 # sources that include them) on every source file, and cppcheck (warning, performance,
 # portability). Any finding of either fails the step. Each source is analysed in the build that
-# compiles it: the native one, or the Windows cross build for the Win32 side of the OS seam.
+# compiles it: the native one, or the Windows cross build for the Win32 side of the OS seam; where
+# the project has the RTL_PORTABLE option, the native sources once more with the standard C++
+# forms of the primitives.
 #
-# Both builds are only configured: their compile_commands.json is all the tools read. They are
-# Debug builds, so that the analyzer sees the assertions (NDEBUG is not set), and the native one
-# is compiled by clang, so that the flags in its commands are the ones clang-tidy parses.
+# The builds are only configured: their compile_commands.json is all the tools read. They are
+# Debug builds, so that the analyzer sees the assertions (NDEBUG is not set), and the native ones
+# are compiled by clang, so that the flags in their commands are the ones clang-tidy parses.
 #
 #   LINT_JOBS   clang-tidy processes at once (default 8)
 set -euo pipefail
@@ -15,6 +17,7 @@ cd "$(dirname "$0")/.."
 jobs=${LINT_JOBS:-8}
 native=build/lint
 windows=build/lint-windows
+portable=build/lint-portable
 logs=build/lint/logs
 
 configure() {
@@ -25,6 +28,13 @@ configure() {
 }
 configure "$native" -DCMAKE_CXX_COMPILER=clang++
 configure "$windows" --toolchain cmake/toolchain-mingw64.cmake
+configure "$portable" -DCMAKE_CXX_COMPILER=clang++ -DRTL_PORTABLE=ON
+# A cache entry of type BOOL means the project declares the option; otherwise the pass is the
+# native one again and is left out.
+builds=("$native")
+if grep -q '^RTL_PORTABLE:BOOL=ON$' "$portable/CMakeCache.txt"; then
+  builds+=("$portable")
+fi
 
 # clang finds the mingw-w64 headers by the compiler's name in the commands, but not GCC's C++
 # library for that target: the cross compiler names its directories.
@@ -54,24 +64,28 @@ done < <(git ls-files 'src/*.cpp')
 rm -rf "$logs"
 mkdir -p "$logs"
 start=$SECONDS
-echo "== clang-tidy: ${#native_sources[@]} native and ${#windows_sources[@]} Windows sources =="
+echo "== clang-tidy: ${#native_sources[@]} native and ${#windows_sources[@]} Windows sources," \
+  "in ${builds[*]} and $windows =="
 # One process a source, each with a log of its own, so that the reports do not interleave.
 tidy() {
   local build=$1
   shift
+  mkdir -p "$logs/${build##*/}"
   printf '%s\n' "$@" | xargs -P "$jobs" -I{} bash -c \
     'clang-tidy -p "$1" --quiet "${@:3}" "$2" >"$0/$(echo "$2" | tr / _).log" 2>&1' \
-    "$logs" "$build" {} "${extra[@]}"
+    "$logs/${build##*/}" "$build" {} "${extra[@]}"
 }
 status=0
 extra=()
-tidy "$native" "${native_sources[@]}" || status=1
+for build in "${builds[@]}"; do
+  tidy "$build" "${native_sources[@]}" || status=1
+done
 if ((${#windows_sources[@]} > 0)); then
   extra=("${windows_args[@]}")
   tidy "$windows" "${windows_sources[@]}" || status=1
 fi
 # clang's own count of warnings in the system headers is no finding.
-grep -hv ' warnings\? generated\.$' "$logs"/*.log || true
+grep -hv ' warnings\? generated\.$' "$logs"/*/*.log || true
 echo "== clang-tidy: $((SECONDS - start)) s =="
 
 start=$SECONDS
@@ -87,8 +101,10 @@ mapfile -t windows_defines < <(predefined "$mingw_cxx")
 # shellcheck disable=SC2054 # the commas belong to cppcheck's option
 cppcheck_args=(--enable=warning,performance,portability --std=c++20 --language=c++ --inline-suppr
   --quiet --error-exitcode=1 -j "$jobs")
-cppcheck "${cppcheck_args[@]}" "${native_defines[@]}" --project="$native/compile_commands.json" ||
-  status=1
+for build in "${builds[@]}"; do
+  cppcheck "${cppcheck_args[@]}" "${native_defines[@]}" --project="$build/compile_commands.json" ||
+    status=1
+done
 if ((${#windows_sources[@]} > 0)); then
   cppcheck "${cppcheck_args[@]}" "${windows_defines[@]}" --platform=win64 -Isrc \
     "${windows_sources[@]}" || status=1
