@@ -150,7 +150,9 @@ std::size_t PosixModuleName(char* out, std::size_t capacity) {
   if (length > 0 && static_cast<std::size_t>(length) < sizeof path) {
     return CopyBaseName(path, static_cast<std::size_t>(length), out, capacity);
   }
-  const char* started_as = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  // getauxval gives the string's address as an integer.
+  const char* started_as =
+      reinterpret_cast<const char*>(getauxval(AT_EXECFN));  // NOLINT(performance-no-int-to-ptr)
   if (started_as == nullptr) started_as = "";
   std::size_t started_length = 0;
   while (started_as[started_length] != '\0')

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 
 #include "rtl/io/text.h"
 
@@ -16,7 +17,10 @@ struct About {
 
   template <std::size_t N>
   About(Text program_name, Text project_version, const Text (&usage_text)[N])
-      : name(program_name), version(project_version), usage(usage_text), usage_lines(N) {}
+      : name(std::move(program_name)),
+        version(std::move(project_version)),
+        usage(usage_text),
+        usage_lines(N) {}
 };
 
 enum class Request {
