@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -211,6 +213,78 @@ TEST(PosixSeam, HandleKinds) {
   unlink(file.c_str());
   rmdir(dir);
 }
+
+// ---- The module's name from a path longer than PATH_MAX ----------------------------------
+// (Native builds only: under an emulator the test could not start the program by exec.)
+#ifdef RTL_PWCALC_PATH
+
+// Makes `levels` directories of 200 letters each, one inside the other, from the working
+// directory, and enters the last: a path of over PATH_MAX bytes, which only relative names reach.
+bool EnterDeepDirectory(int levels) {
+  const std::string name(200, 'd');
+  for (int i = 0; i < levels; ++i) {
+    if (mkdir(name.c_str(), 0700) != 0 || chdir(name.c_str()) != 0) return false;
+  }
+  return true;
+}
+
+// Removes what EnterDeepDirectory made below `top` (and the file `leaf` in the last), walking
+// down and up by relative names, and returns to the working directory.
+void RemoveDeepDirectory(const std::string& top, int levels, const char* leaf) {
+  const std::string name(200, 'd');
+  const int back = open(".", O_RDONLY | O_DIRECTORY);
+  if (chdir(top.c_str()) == 0) {
+    int depth = 0;
+    while (depth < levels && chdir(name.c_str()) == 0)
+      ++depth;
+    unlink(leaf);
+    for (; depth > 0 && chdir("..") == 0; --depth)
+      rmdir(name.c_str());
+  }
+  // The test's own working directory again.
+  EXPECT_EQ(fchdir(back), 0);
+  close(back);
+}
+
+// There the kernel cannot give the program's path, and the report names the program by the name
+// it was started with, without its directory.
+TEST(PosixSeam, ReportNamesAProgramWhosePathIsTooLongForTheKernel) {
+  constexpr int kLevels = 25;  // 25 * 201 bytes > PATH_MAX (4096)
+  char top[] = "/tmp/rtl_os_posix_deep_XXXXXX";
+  ASSERT_NE(mkdtemp(top), nullptr);
+  Pipe input;
+  Pipe error;
+  ASSERT_EQ(write(input.writer(), "1,5\r\n", 5), 5);
+  input.CloseWriter();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(top) != 0 || !EnterDeepDirectory(kLevels)) _exit(126);
+    std::error_code failed;
+    std::filesystem::copy_file(RTL_PWCALC_PATH, "pwcalc", failed);
+    if (failed) _exit(126);
+    dup2(input.reader(), 0);
+    dup2(open("/dev/null", O_WRONLY), 1);
+    dup2(error.writer(), 2);
+    execl("./pwcalc", "./pwcalc", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  error.CloseWriter();
+  std::string report;
+  char chunk[256];
+  ssize_t count;
+  while ((count = read(error.reader(), chunk, sizeof chunk)) > 0)
+    report.append(chunk, static_cast<std::size_t>(count));
+  int status = 0;
+  waitpid(pid, &status, 0);
+  RemoveDeepDirectory(top, kLevels, "pwcalc");
+  rmdir(top);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << report;
+  EXPECT_EQ(report.rfind("Exception EInOutError in module pwcalc at ", 0), 0u) << report;
+}
+
+#endif  // RTL_PWCALC_PATH
 
 // ---- A UTF-8 terminal ----------------------------------------------------------------------
 
