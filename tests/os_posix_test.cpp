@@ -281,7 +281,8 @@ TEST(PosixSeam, ReportNamesAProgramWhosePathIsTooLongForTheKernel) {
   rmdir(top);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1) << report;
-  EXPECT_EQ(report.rfind("Exception EInOutError in module pwcalc at ", 0), 0u) << report;
+  // (A sanitizer's run-time may warn first that it cannot read the path either.)
+  EXPECT_NE(report.find("Exception EInOutError in module pwcalc at "), std::string::npos) << report;
 }
 
 #endif  // RTL_PWCALC_PATH
