@@ -19,6 +19,7 @@
 // - beyond the bounds the double is known (an overflow or a zero) and no product is formed.
 
 #include <bit>
+#include <cassert>
 
 #include "rtl/base/primitives.h"
 
@@ -97,6 +98,7 @@ Extended DivideNearTie(bool sign, uint64_t sig, int32_t e2, int j) {
   const uint64_t divisor = kPow5.value[j];
   const uint128 dividend = static_cast<uint128>(sig) << 64;
   uint128 exact = dividend / divisor;
+  assert(High64(exact) != 0);  // 65 bits or more: the shift below stays under 64
   const bool sticky = static_cast<uint64_t>(dividend) - static_cast<uint64_t>(exact) * divisor;
   const int exact_shift = CountLeadingZeros128(exact);
   exact <<= exact_shift;
@@ -134,6 +136,7 @@ Extended ScaleWords(bool sign, uint64_t sig, int32_t e2, int32_t k) {
 }
 
 // DecimalToDouble for every token the fast path leaves.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): the digits' integer, then the scale
 double DecimalToDoubleAny(const NumberToken& token, ReadPath* path) {
   const bool sign = token.negative;
   const int count = token.digit_count;

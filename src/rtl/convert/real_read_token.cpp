@@ -83,6 +83,9 @@ inline constexpr int32_t kExponentCeiling = 10 * kExp10Clamp;
 
 }  // namespace
 
+// One pass over the grammar, sign, digits, fraction and exponent in order, with an early return
+// for each rule a byte can break.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 TokenError ParseAny(const uint8_t* text, std::size_t length, NumberToken* token) {
   // A longer run of bytes is never handed over; refusing it keeps `digits` in bounds.
   if (length > kMaxTokenLength) return TokenError::kBadByte;

@@ -3,6 +3,7 @@
 // the 18 digits and the fraction below them to within 2^-64 of a unit: that decides the rounding
 // unless the fraction lies that near one half. Then, for those, the exact way: the value laid
 // out as a binary big integer, its decimal digits taken by repeated division.
+#include <cassert>
 #include <cstdint>
 
 #include "rtl/convert/pow10_table.h"
@@ -43,6 +44,7 @@ Expansion ExpandWideExact(uint64_t sig, int exp) {
 
   // value == sum of chunk[i] × 10^(9 i); each pass divides the big integer by 10^9 in place and
   // keeps the remainder as the next chunk, least significant first.
+  assert(used > 0);  // sig != 0
   uint32_t chunk[kMaxChunks];
   int chunks = 0;
   while (used > 0) {
@@ -72,10 +74,12 @@ Expansion ExpandWideExact(uint64_t sig, int exp) {
     n += width;
   }
   // From 2^120 on there are at least 37 digits, so n > kSignificantDigits.
+  assert(n > kSignificantDigits);
   uint64_t kept = 0;
   for (int i = 0; i < kSignificantDigits; ++i)
     kept = kept * 10 + static_cast<uint64_t>(first[i] - '0');
   // The first dropped digit alone tells whether the dropped part reaches one half.
+  // cppcheck-suppress uninitvar ; the loop above wrote first[0, n), and n > kSignificantDigits
   const int first_dropped = first[kSignificantDigits] - '0';
   const int total_digits = top_digits + kChunkDigits * (chunks - 1);
   return {RoundHalfAway(kept, first_dropped, kRoundUpDigit), total_digits - kSignificantDigits};

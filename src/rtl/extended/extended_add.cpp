@@ -1,4 +1,6 @@
 // Addition and subtraction.
+#include <cassert>
+
 #include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_internal.h"
@@ -46,6 +48,8 @@ RTL_ALWAYS_INLINE Extended SubMags(bool signZ, Unpacked a, Unpacked b) {
   // below moves the jammed bit by at most one place; with a smaller shift nothing was jammed.
   const auto dist = static_cast<uint32_t>(a.exp - b.exp);
   const uint128 diff = Join128(a.sig, 0) - ShiftSigRightJam(b.sig, dist);
+  // |A| > |B| now, so the difference is not zero and the shift below stays under 128.
+  assert(diff != uint128{0});
   // The shift is then 0 or 1, found from the top bit alone.
   const int shift =
       dist >= 2 ? static_cast<int>(High64(diff) >> 63) ^ 1 : CountLeadingZeros128(diff);
