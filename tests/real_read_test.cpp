@@ -621,6 +621,20 @@ TEST_F(RealRead, QuotientsTooNearATieForTheReciprocalAgreeWithTheReference) {
     EXPECT_TRUE(Agrees(token)) << token;
 }
 
+// The same beyond the table of exact powers of five: quotients by 5^28 within 1.3 units of the
+// 64th bit's tie, which the truncated power of ten cannot decide, so the reader divides by
+// words. d × 2^65 or d × 2^66 is (5^28 - 1) / 2 - 2 or (5^28 + 1) / 2 + 2 modulo 5^28.
+TEST_F(RealRead, QuotientsBeyondTheExactPowersTooNearATieAgreeWithTheReference) {
+  const char* const tokens[] = {
+      "16776660708072645955e-28",   // below a tie
+      "-12285745365927896802e-28",  // above a tie
+      "6142872682963948401e-28",    // above a tie, nineteen digits
+      "0.0000000006142872682963948401",
+  };
+  for (const char* token : tokens)
+    EXPECT_TRUE(Agrees(token)) << token;
+}
+
 // Integers whose last digits carry into a new 64-bit word: 2^64 and 2^128 reached only by adding
 // the last digit (the product by the power of ten still fits the words before).
 TEST_F(RealRead, DigitsThatCarryIntoANewWordAgreeWithTheReference) {
