@@ -390,7 +390,9 @@ inline constexpr uint64_t ShiftRightJam64(uint64_t a, uint32_t dist) {
 // a >> dist with the bits shifted out jammed into bit 0; any dist >= 0.
 inline constexpr uint128 ShiftRightJam128(uint128 a, uint32_t dist) {
   if (dist == 0) return a;
-  if (dist < 128) return (a >> dist) | ((a << (128 - dist)) != 0);
+  if (dist < 128) {
+    return (a >> static_cast<int>(dist)) | ((a << static_cast<int>(128 - dist)) != 0);
+  }
   return a != 0;
 }
 

@@ -56,7 +56,8 @@ constexpr uint128 Pow10Wide(int n) {
 // 10^0 .. 10^38; 10^38 < 2^128.
 constexpr struct Pow10WideTable {
   uint128 p[39];
-  constexpr Pow10WideTable() : p() {
+  // p() zeroes the built-in 128-bit integers; only the standard form's class needs no such start.
+  constexpr Pow10WideTable() : p() {  // NOLINT(readability-redundant-member-init)
     for (int i = 0; i < 39; ++i)
       p[i] = Pow10Wide(i);
   }

@@ -11,7 +11,7 @@ Extended DivFinite(bool signZ, Unpacked a, Unpacked b) {
   // sigA / sigB lies in (1/2, 2): halve the dividend when it is the larger, so that the 64-bit
   // quotient has its integer bit set.
   const uint64_t ge = a.sig >= b.sig;
-  const uint128 dividend = Join128(a.sig, 0) >> ge;
+  const uint128 dividend = Join128(a.sig, 0) >> static_cast<int>(ge);
   const QuotientRemainder qr = DivRem128By64(High64(dividend), Low64(dividend), b.sig);
   // The rounding needs only where remainder / sigB lies against one half and whether it is
   // zero, so extra stands for it: 0, below half (1), half, or above half.
