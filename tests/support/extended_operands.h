@@ -70,8 +70,10 @@ class Differences {
 };
 
 // One value of every operand class in both signs: zeros, denormals, pseudo-denormals, the edges
-// of the normal range, a product that rounds up to the smallest normal, infinities, quiet and signaling NaNs, and the unsupported encodings.
+// of the normal range, a product that rounds up to the smallest normal, infinities, quiet and
+// signaling NaNs, and the unsupported encodings.
 inline std::vector<Extended> ClassOperands() {
+  // clang-format off: one operand a line
   const Extended positives[] = {
       Extended::FromBits(0, 0),
       Extended::FromBits(0, 1),
@@ -99,6 +101,7 @@ inline std::vector<Extended> ClassOperands() {
       Extended::FromBits(0x7FFF, 0x4000000000000001),  // pseudo-NaN
       Extended::FromBits(0x7FFF, 1),                   // pseudo-NaN, signaling pattern
   };
+  // clang-format on
   std::vector<Extended> all;
   for (const Extended a : positives) {
     all.push_back(a);

@@ -1,2 +1,4 @@
 // A converter that spells an intrinsic itself.
-int Digits(unsigned long long a) { return __builtin_clzll(a); }
+int Digits(unsigned long long a) {
+  return __builtin_clzll(a);
+}
