@@ -73,7 +73,8 @@ class Differences {
 // of the normal range, a product that rounds up to the smallest normal, infinities, quiet and
 // signaling NaNs, and the unsupported encodings.
 inline std::vector<Extended> ClassOperands() {
-  // clang-format off: one operand a line
+  // One operand a line:
+  // clang-format off
   const Extended positives[] = {
       Extended::FromBits(0, 0),
       Extended::FromBits(0, 1),
