@@ -254,8 +254,8 @@ class Uint128 {
   uint64_t hi_ = 0;
 };
 
-// The whole product a * b from four 32 x 32 -> 64-bit products.
-constexpr Uint128 Mul64To128(uint64_t a, uint64_t b) {
+// The high word of the product a * b, floor(a * b / 2^64), from four 32 x 32 -> 64-bit products.
+constexpr uint64_t MulHigh64(uint64_t a, uint64_t b) {
   const uint64_t a0 = static_cast<uint32_t>(a);
   const uint64_t a1 = a >> 32;
   const uint64_t b0 = static_cast<uint32_t>(b);
@@ -265,7 +265,12 @@ constexpr Uint128 Mul64To128(uint64_t a, uint64_t b) {
   // The middle column with the carry out of the low one: at most 2 (2^32 - 1) + (2^32 - 1)^2,
   // below 2^64.
   const uint64_t mid = (p00 >> 32) + static_cast<uint32_t>(p10) + a0 * b1;
-  return Uint128::FromWords(a1 * b1 + (p10 >> 32) + (mid >> 32), a * b);
+  return a1 * b1 + (p10 >> 32) + (mid >> 32);
+}
+
+// The whole product a * b: the high word as above, the low one is the product modulo 2^64.
+constexpr Uint128 Mul64To128(uint64_t a, uint64_t b) {
+  return Uint128::FromWords(MulHigh64(a, b), a * b);
 }
 
 // (hi * 2^64 + lo) / d and its remainder, for hi < d: long division in base 2^32 of a four-digit
@@ -347,6 +352,10 @@ inline constexpr uint64_t Low64(uint128 a) {
 inline constexpr uint128 Mul64To128(uint64_t a, uint64_t b) {
   return static_cast<uint128>(a) * b;
 }
+// Its high word, floor(a * b / 2^64).
+inline constexpr uint64_t MulHigh64(uint64_t a, uint64_t b) {
+  return static_cast<uint64_t>((static_cast<uint128>(a) * b) >> 64);
+}
 #else
 using uint128 = portable::Uint128;
 
@@ -363,6 +372,10 @@ inline constexpr uint64_t Low64(uint128 a) {
 // The whole product a * b.
 inline constexpr uint128 Mul64To128(uint64_t a, uint64_t b) {
   return portable::Mul64To128(a, b);
+}
+// Its high word, floor(a * b / 2^64).
+inline constexpr uint64_t MulHigh64(uint64_t a, uint64_t b) {
+  return portable::MulHigh64(a, b);
 }
 #endif
 

@@ -41,10 +41,10 @@ struct Uint256 {
   uint128 lo;
 };
 inline Uint256 Mul128To256(uint128 a, uint128 b) {
-  const uint128 p00 = static_cast<uint128>(Low64(a)) * Low64(b);
-  const uint128 p01 = static_cast<uint128>(Low64(a)) * High64(b);
-  const uint128 p10 = static_cast<uint128>(High64(a)) * Low64(b);
-  const uint128 p11 = static_cast<uint128>(High64(a)) * High64(b);
+  const uint128 p00 = Mul64To128(Low64(a), Low64(b));
+  const uint128 p01 = Mul64To128(Low64(a), High64(b));
+  const uint128 p10 = Mul64To128(High64(a), Low64(b));
+  const uint128 p11 = Mul64To128(High64(a), High64(b));
   const uint128 mid = (p00 >> 64) + Low64(p01) + Low64(p10);
   return {p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64), (mid << 64) | Low64(p00)};
 }
@@ -57,9 +57,8 @@ inline uint128 MulHigh128(uint128 a, uint128 b) {
 // a * b / 2^128, short by less than 3 units of 2^-128, from three partial products: the low
 // words' product and the carries out of the middle are left out. For the steps of the series.
 inline uint128 MulHigh128Approx(uint128 a, uint128 b) {
-  return static_cast<uint128>(High64(a)) * High64(b) +
-         ((static_cast<uint128>(Low64(a)) * High64(b)) >> 64) +
-         ((static_cast<uint128>(High64(a)) * Low64(b)) >> 64);
+  return Mul64To128(High64(a), High64(b)) + MulHigh64(Low64(a), High64(b)) +
+         MulHigh64(High64(a), Low64(b));
 }
 
 // round(2^128 / n) for n > 1, at compile time.
@@ -120,12 +119,11 @@ inline uint128 AlternatingSeries(uint128 z, const Series<kCount>& s) {
   const uint64_t z_hi = High64(z);
   uint64_t small = Low64(s.c[kCount - 1]);
   for (int i = kCount - 2; i >= s.small_from; --i) {
-    small = Low64(s.c[i]) - High64(static_cast<uint128>(z_hi) * small);
+    small = Low64(s.c[i]) - MulHigh64(z_hi, small);
   }
   // The last big coefficient takes z * small / 2^128, from two partial products.
   const int big_from = s.small_from - 1;
-  const uint128 low = static_cast<uint128>(Low64(z)) * small;
-  uint128 p = s.c[big_from] - ((static_cast<uint128>(z_hi) * small + (low >> 64)) >> 64);
+  uint128 p = s.c[big_from] - ((Mul64To128(z_hi, small) + MulHigh64(Low64(z), small)) >> 64);
   for (int i = big_from - 1; i >= 0; --i)
     p = s.c[i] - MulHigh128Approx(z, p);
   return p;
@@ -152,7 +150,7 @@ Reduced ReduceLarge(uint64_t sig, int exp) {
   uint64_t p[6];
   uint128 carry = 0;
   for (int i = 0; i < 5; ++i) {
-    const uint128 prod = static_cast<uint128>(sig) * kTwoOverPi320[4 - i] + carry;
+    const uint128 prod = Mul64To128(sig, kTwoOverPi320[4 - i]) + carry;
     p[i] = Low64(prod);
     carry = prod >> 64;
   }
