@@ -32,6 +32,17 @@ using rtl::os::HandleKind;
 using rtl::os::ReadResult;
 using rtl::os::SystemOs;
 
+// Where the emulator that runs the tests hangs when a process starts a thread or forks (qemu-i386),
+// the tests that need one are skipped.
+#ifdef RTL_EMULATOR_HANGS_ON_THREADS_AND_FORKS
+constexpr bool kThreadsAndForksHang = true;
+#else
+constexpr bool kThreadsAndForksHang = false;
+#endif
+#define RTL_SKIP_WITHOUT_THREADS_AND_FORKS() \
+  if (kThreadsAndForksHang)                  \
+  GTEST_SKIP() << "this emulator hangs when a process starts a thread or forks"
+
 // The time a helper thread gives the test's thread to block in its call first. The results do
 // not depend on it: a call that does not block takes the plain path and still must succeed.
 constexpr auto kLetBlock = std::chrono::milliseconds(30);
@@ -106,6 +117,7 @@ std::vector<uint8_t> Pattern(std::size_t size) {
 // A read on an empty non-blocking pipe waits for the bytes, not failing with EAGAIN; one that a
 // signal interrupts goes on. Both deliver exactly the bytes written, and then the end of input.
 TEST(PosixSeam, ReadWaitsOnANonBlockingPipeAndGoesOnAfterASignal) {
+  RTL_SKIP_WITHOUT_THREADS_AND_FORKS();
   for (const bool non_blocking : {true, false}) {
     SCOPED_TRACE(non_blocking ? "non-blocking" : "interrupted");
     InterruptingSignal signal;
@@ -139,6 +151,7 @@ TEST(PosixSeam, ReadWaitsOnANonBlockingPipeAndGoesOnAfterASignal) {
 // A write into a full pipe, non-blocking or interrupted by a signal, completes: every byte
 // arrives once and in order, however the system cuts the write.
 TEST(PosixSeam, WriteCompletesOnAFullNonBlockingPipeAndAfterASignal) {
+  RTL_SKIP_WITHOUT_THREADS_AND_FORKS();
   const std::vector<uint8_t> bytes = Pattern(200000);
   for (const bool non_blocking : {true, false}) {
     SCOPED_TRACE(non_blocking ? "non-blocking" : "interrupted");
@@ -293,6 +306,7 @@ TEST(PosixSeam, ReportNamesAProgramWhosePathIsTooLongForTheKernel) {
 // UTF-8, arrives as the UTF-8 of its glyph: the letters in two bytes, the shades, box drawing
 // and signs in three. The reference is the C library's own converter.
 TEST(PosixSeam, Cp866UpperHalfReachesAUtf8TerminalAsItsGlyphs) {
+  RTL_SKIP_WITHOUT_THREADS_AND_FORKS();
   std::string cp866;
   for (int b = 0x80; b <= 0xFF; ++b)
     cp866 += static_cast<char>(b);
