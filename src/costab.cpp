@@ -26,19 +26,13 @@ const Text kX = "x= ";
 const Text kGap = "    ";
 const Text kCos = "cos(x)= ";
 
-// What --help shows (and /? on Windows).
-const Text kUsage[] = {
-    "Usage: costab [--help | --version]",
+// What the program does, as --help says it (and /? on Windows).
+const Text kDescription[] = {
     "Prints a table of x and cos(x) with two decimals for x from -pi/3 to pi in",
     "steps of 0.1 (42 lines), then waits for Enter on standard input.",
     "Arguments other than the options below are ignored.",
-    "",
-    "  --help     show this help and exit (on Windows also /?)",
-    "  --version  show the version and exit",
-    "",
-    "The manual: man costab (on Windows, README.md in share/doc/pwcalc).",
 };
-const rtl::About kAbout(Text("costab"), Text(PWCALC_VERSION), kUsage);
+const rtl::About kAbout(Text("costab"), Text(PWCALC_VERSION), kDescription);
 
 double x;
 double y;

@@ -34,20 +34,14 @@ const Text kFormulaFromMinus2 = "y=6x+3.5x/(3.5x+1)";
 const Text kFormulaBelowMinus2 = "y=3.5x+(x+1.5)/(x+2.5)+1.5";
 const Text kY = "y=";
 
-// What --help shows (and /? on Windows).
-const Text kUsage[] = {
-    "Usage: pwcalc [--help | --version]",
+// What the program does, as --help says it (and /? on Windows).
+const Text kDescription[] = {
     "Asks for a real number x on standard input and prints the value of",
     "y = a + a/(a+1) + 2.5x, where a = 3.5x for x >= -2 and a = x + 1.5 for x < -2,",
     "after saying in Russian which case applies; x = -1 is refused. Then it waits",
     "for Enter. Arguments other than the options below are ignored.",
-    "",
-    "  --help     show this help and exit (on Windows also /?)",
-    "  --version  show the version and exit",
-    "",
-    "The manual: man pwcalc (on Windows, README.md in share/doc/pwcalc).",
 };
-const rtl::About kAbout(Text("pwcalc"), Text(PWCALC_VERSION), kUsage);
+const rtl::About kAbout(Text("pwcalc"), Text(PWCALC_VERSION), kDescription);
 
 double x;
 double y;

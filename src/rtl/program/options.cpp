@@ -19,8 +19,15 @@ bool Equal(const char* a, const char* b) {
 const About* g_about = nullptr;
 
 void HelpBlock() {
-  for (std::size_t i = 0; i < g_about->usage_lines; ++i)
-    Writeln(g_about->usage[i]);
+  Writeln(Text("Usage: "), g_about->name, Text(" [--help | --version]"));
+  for (std::size_t i = 0; i < g_about->description_lines; ++i)
+    Writeln(g_about->description[i]);
+  Writeln(Text(""));
+  Writeln(Text("  --help     show this help and exit (on Windows also /?)"));
+  Writeln(Text("  --version  show the version and exit"));
+  Writeln(Text(""));
+  Writeln(Text("The manual: man "), g_about->name,
+          Text(" (on Windows, README.md in share/doc/pwcalc)."));
 }
 
 void VersionBlock() {

@@ -8,19 +8,21 @@
 
 namespace rtl {
 
-// What a program says of itself: its name, the project's version, and the lines of its usage.
+// What a program says of itself: its name, the project's version, and the lines that say what it
+// does. --help writes "Usage: <name> [--help | --version]", those lines, the two options and
+// where the manual is.
 struct About {
   Text name;     // "pwcalc"
   Text version;  // "0.1.0"
-  const Text* usage;
-  std::size_t usage_lines;
+  const Text* description;
+  std::size_t description_lines;
 
   template <std::size_t N>
-  About(Text program_name, Text project_version, const Text (&usage_text)[N])
+  About(Text program_name, Text project_version, const Text (&description_text)[N])
       : name(std::move(program_name)),
         version(std::move(project_version)),
-        usage(usage_text),
-        usage_lines(N) {}
+        description(description_text),
+        description_lines(N) {}
 };
 
 enum class Request {
