@@ -1,14 +1,6 @@
 // The Win32 OS seam on the real system: handle kinds, the end of input on a broken pipe, writes
 // completed or failed with the system's code, the module's name and base, and the ANSI to OEM
 // recoding of the error report.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +8,7 @@
 #include <vector>
 
 #include "rtl/io/os.h"
+#include "win32_test.h"
 
 namespace {
 
@@ -24,14 +17,8 @@ using rtl::os::HandleKind;
 using rtl::os::ReadResult;
 using rtl::os::StdStream;
 using rtl::os::SystemOs;
-
-Handle AsHandle(HANDLE h) {
-  return reinterpret_cast<Handle>(h);
-}
-
-const uint8_t* Bytes(const std::string& s) {
-  return reinterpret_cast<const uint8_t*>(s.data());
-}
+using rtl_test::AsHandle;
+using rtl_test::Bytes;
 
 // A scratch file, deleted with its handle.
 class ScratchFile {

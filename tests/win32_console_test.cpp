@@ -1,33 +1,19 @@
 // The Win32 seam on a console (run by wine_console_test on a pseudo-terminal, where Wine gives
 // the process a console): console text is written as UTF-16 and reads right whatever the
 // console's code page, and a failed console write gives the system's code.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
 #include "rtl/io/os.h"
+#include "win32_test.h"
 
 namespace {
 
-using rtl::os::Handle;
 using rtl::os::SystemOs;
-
-Handle AsHandle(HANDLE h) {
-  return reinterpret_cast<Handle>(h);
-}
-
-const uint8_t* Bytes(const std::string& s) {
-  return reinterpret_cast<const uint8_t*>(s.data());
-}
+using rtl_test::AsHandle;
+using rtl_test::Bytes;
 
 // ---- A console: the CP866 text as UTF-16, whatever the console's code page -----------------
 

@@ -75,12 +75,6 @@ inline constexpr bool kHaveCallSite = RTL_GNU_EXTENSIONS != 0;
   std::abort();
 }
 
-inline const void* CallSiteBefore(const void* return_address) {
-  return return_address == nullptr
-             ? nullptr
-             : static_cast<const void*>(static_cast<const char*>(return_address) - 1);
-}
-
 struct QuotientRemainder {
   uint64_t quotient;
   uint64_t remainder;
