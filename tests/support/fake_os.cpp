@@ -49,8 +49,8 @@ void InitProcess() {
   ++g_system->init_process_calls;
 }
 
-int WriteAsHeld(rtl::os::Handle handle, const uint8_t* bytes, std::size_t length) {
-  std::string data(reinterpret_cast<const char*>(bytes), length);
+int WriteAsHeld(rtl::os::Handle handle, const char* text, std::size_t length) {
+  std::string data(text, length);
   if (handle == kErr) {
     g_system->error_writes.push_back(data);
     return 0;
@@ -61,11 +61,13 @@ int WriteAsHeld(rtl::os::Handle handle, const uint8_t* bytes, std::size_t length
 }
 
 int Write(rtl::os::Handle handle, const uint8_t* bytes, std::size_t length) {
-  if (!g_system->utf8_terminal || handle == kIn) return WriteAsHeld(handle, bytes, length);
+  if (!g_system->utf8_terminal || handle == kIn) {
+    return WriteAsHeld(handle, reinterpret_cast<const char*>(bytes), length);
+  }
   std::string utf8(rtl::code_pages::kMaxUtf8PerByte * length, '\0');
   const rtl::code_pages::Encoded all = rtl::code_pages::EncodeUtf8(
       bytes, length, reinterpret_cast<uint8_t*>(utf8.data()), utf8.size());
-  return WriteAsHeld(handle, reinterpret_cast<const uint8_t*>(utf8.data()), all.made);
+  return WriteAsHeld(handle, utf8.data(), all.made);
 }
 
 std::size_t ModuleName(char* out, std::size_t capacity) {
@@ -87,8 +89,18 @@ void AnsiToOem(char*, std::size_t) {}
   throw ExitCalled{code};
 }
 
-constexpr rtl::os::Os kFakeOs = {InitProcess, StdHandle,  HandleKind, Read,      Write,
-                                 WriteAsHeld, ModuleName, ModuleBase, AnsiToOem, ExitProcess};
+constexpr rtl::os::Os kFakeOs = {
+    .init_process = InitProcess,
+    .std_handle = StdHandle,
+    .handle_kind = HandleKind,
+    .read = Read,
+    .write = Write,
+    .write_as_held = WriteAsHeld,
+    .module_name = ModuleName,
+    .module_base = ModuleBase,
+    .ansi_to_oem = AnsiToOem,
+    .exit_process = ExitProcess,
+};
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "rtl/base/primitives.h"
 
@@ -55,9 +56,10 @@ struct Os {
   // receives the same characters in its own (code_pages.h): UTF-8 on a POSIX terminal whose
   // locale is UTF-8, UTF-16 through WriteConsoleW on a Windows console.
   int (*write)(Handle handle, const uint8_t* bytes, std::size_t length);
-  // The same, with the bytes exactly as held on every kind of handle (the error report, which
-  // holds the module's name in the system's own encoding).
-  int (*write_as_held)(Handle handle, const uint8_t* bytes, std::size_t length);
+  // The same, with the text exactly as held on every kind of handle (the error report, which
+  // holds the module's name in the system's own encoding). It takes chars where `write` takes
+  // CP866 bytes, so that the two cannot stand in for each other in a table or a call.
+  int (*write_as_held)(Handle handle, const char* text, std::size_t length);
   // The program file's name without its directory, into `out` (NUL-terminated, cut to fit);
   // returns its length. The name is taken from the end of the full path, however long that is;
   // only "/" separates directories on POSIX ("pw\calc" is a name), "/" and "\" on Windows.
@@ -71,6 +73,9 @@ struct Os {
   // (A function pointer cannot carry [[noreturn]]: callers go through ExitProcess below.)
   void (*exit_process)(int code);
 };
+
+static_assert(!std::is_same_v<decltype(Os::write), decltype(Os::write_as_held)>,
+              "a translated write must not fit where the write as held belongs");
 
 // Ends the process through `os` with this code.
 [[noreturn]] inline void ExitProcess(const Os& os, int code) {

@@ -122,8 +122,8 @@ int PosixWrite(Handle handle, const uint8_t* bytes, std::size_t length) {
   return TranslatesToUtf8(fd) ? WriteAsUtf8(fd, bytes, length) : WriteAll(fd, bytes, length);
 }
 
-int PosixWriteAsHeld(Handle handle, const uint8_t* bytes, std::size_t length) {
-  return WriteAll(Descriptor(handle), bytes, length);
+int PosixWriteAsHeld(Handle handle, const char* text, std::size_t length) {
+  return WriteAll(Descriptor(handle), reinterpret_cast<const uint8_t*>(text), length);
 }
 
 // The name after the path's last "/" into `out`, cut to fit.
@@ -188,8 +188,16 @@ void PosixInitProcess() {
 }
 
 constexpr Os kPosixOs = {
-    PosixInitProcess, PosixStdHandle,  PosixHandleKind, PosixRead,      PosixWrite,
-    PosixWriteAsHeld, PosixModuleName, PosixModuleBase, PosixAnsiToOem, PosixExitProcess,
+    .init_process = PosixInitProcess,
+    .std_handle = PosixStdHandle,
+    .handle_kind = PosixHandleKind,
+    .read = PosixRead,
+    .write = PosixWrite,
+    .write_as_held = PosixWriteAsHeld,
+    .module_name = PosixModuleName,
+    .module_base = PosixModuleBase,
+    .ansi_to_oem = PosixAnsiToOem,
+    .exit_process = PosixExitProcess,
 };
 
 }  // namespace

@@ -61,16 +61,16 @@ ReadResult Win32Read(Handle handle, uint8_t* buffer, std::size_t capacity) {
 }
 
 // Writes all bytes to the handle as they are.
-int Win32WriteAsHeld(Handle handle, const uint8_t* bytes, std::size_t length) {
+int Win32WriteAsHeld(Handle handle, const char* text, std::size_t length) {
   while (length > 0) {
     DWORD count = 0;
     const DWORD asked = static_cast<DWORD>(length < kMaxTransfer ? length : kMaxTransfer);
-    if (!WriteFile(Native(handle), bytes, asked, &count, nullptr)) {
+    if (!WriteFile(Native(handle), text, asked, &count, nullptr)) {
       return static_cast<int>(GetLastError());
     }
     // A call that succeeds but takes nothing would never finish the write.
     if (count == 0) return ERROR_WRITE_FAULT;
-    bytes += count;
+    text += count;
     length -= count;
   }
   return 0;
@@ -104,7 +104,7 @@ int WriteToConsole(HANDLE console, const uint8_t* bytes, std::size_t length) {
 int Win32Write(Handle handle, const uint8_t* bytes, std::size_t length) {
   DWORD mode = 0;
   if (GetConsoleMode(Native(handle), &mode)) return WriteToConsole(Native(handle), bytes, length);
-  return Win32WriteAsHeld(handle, bytes, length);
+  return Win32WriteAsHeld(handle, reinterpret_cast<const char*>(bytes), length);
 }
 
 std::size_t Win32ModuleName(char* out, std::size_t capacity) {
@@ -156,8 +156,16 @@ void Win32InitProcess() {
 }
 
 constexpr Os kWin32Os = {
-    Win32InitProcess, Win32StdHandle,  Win32HandleKind, Win32Read,      Win32Write,
-    Win32WriteAsHeld, Win32ModuleName, Win32ModuleBase, Win32AnsiToOem, Win32ExitProcess,
+    .init_process = Win32InitProcess,
+    .std_handle = Win32StdHandle,
+    .handle_kind = Win32HandleKind,
+    .read = Win32Read,
+    .write = Win32Write,
+    .write_as_held = Win32WriteAsHeld,
+    .module_name = Win32ModuleName,
+    .module_base = Win32ModuleBase,
+    .ansi_to_oem = Win32AnsiToOem,
+    .exit_process = Win32ExitProcess,
 };
 
 }  // namespace

@@ -71,9 +71,8 @@ void ReportErrorAndExit(const Exception& e, const os::Os& os) {
   // it. So the report goes out as held.
   const os::Handle error = os.std_handle(os::StdStream::kError);
   if (error != os::kNoHandle) {
-    os.write_as_held(error, reinterpret_cast<const uint8_t*>(text), length);
-    os.write_as_held(error, reinterpret_cast<const uint8_t*>(messages::kLineEnd),
-                     sizeof messages::kLineEnd - 1);
+    os.write_as_held(error, text, length);
+    os.write_as_held(error, messages::kLineEnd, sizeof messages::kLineEnd - 1);
   }
   os::ExitProcess(os, 1);
 }
