@@ -1,5 +1,6 @@
-// The software extended type against the host's x87 unit (long double, x86_64 only): +, ×, ÷,
-// the cosine and the rounding to double, each on the same random operands. Our operations are
+// The software extended type against the host's x87 unit (long double, x86_64 only): every
+// operation of tests/support/extended_operations.h, the cosine and the rounding to double, each
+// on the same random operands. Our operations are
 // the public ones the programs call, each with its fault check.
 #include <benchmark/benchmark.h>
 
@@ -7,9 +8,12 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "bench.h"
+#include "extended_operations.h"
 #include "extended_x87.h"
 #include "rtl/extended/extended.h"
 
@@ -79,33 +83,67 @@ void RunUnary(benchmark::State& state, const std::vector<T>& a, Op op) {
   state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
+// The operands of the binary benchmarks.
+const std::vector<Extended>& OperandsA() {
+  static const std::vector<Extended> values = RandomOperands(0x5EED0010);
+  return values;
+}
+const std::vector<Extended>& OperandsB() {
+  static const std::vector<Extended> values = RandomOperands(0x5EED0011);
+  return values;
+}
+
+using rtl::test::kOperations;
+
+// Operation I of the table, ours and the host's long double, each called directly (the row's
+// pointers are constants, so the calls inline as the programs' own calls do).
+template <std::size_t I>
+void RegisterOperation(const Section& section) {
+  const std::string group = kOperations[I].name;
+  benchmark::RegisterBenchmark(
+      BenchName(section.name, group, "rtl").c_str(), [](benchmark::State& state) {
+        RunBinary(state, OperandsA(), OperandsB(),
+                  [](Extended a, Extended b) { return kOperations[I].ours(a, b); });
+      });
+#if defined(RTL_BENCH_X87)
+  benchmark::RegisterBenchmark(
+      BenchName(section.name, group, "x87").c_str(), [](benchmark::State& state) {
+        static const std::vector<long double> a = ToLong(OperandsA());
+        static const std::vector<long double> b = ToLong(OperandsB());
+        RunBinary(state, a, b,
+                  [](long double p, long double q) { return kOperations[I].native(p, q); });
+      });
+#endif
+}
+
+template <std::size_t... I>
+void RegisterOperations(const Section& section, std::index_sequence<I...>) {
+  (RegisterOperation<I>(section), ...);
+}
+
 }  // namespace
 
 Section RegisterExtendedBenchmarks() {
-  static const std::vector<Extended> kA = RandomOperands(0x5EED0010);
-  static const std::vector<Extended> kB = RandomOperands(0x5EED0011);
+  static const std::vector<Extended>& kA = OperandsA();
   static const std::vector<Extended> kCosTable =
       CosArguments(-1.0471975511965976, 3.14159, 0x5EED0012);
   static const std::vector<Extended> kCosWide = CosArguments(-0x1p20, 0x1p20, 0x5EED0013);
+  std::vector<std::string> operations;
+  for (const rtl::test::Operation& op : kOperations)
+    operations.emplace_back(op.name);
+  std::vector<std::string> groups = operations;
+  groups.insert(groups.end(), {"cos_table", "cos_2^20", "to_double"});
   Section section{"ext",
                   "Extended arithmetic vs x87",
-                  {"add", "mul", "div", "cos_table", "cos_2^20", "to_double"},
+                  groups,
                   {"rtl", "x87"},
                   {{"rtl", "x87"}},
-                  {{{"rtl", "x87"}, 2.0, {"add", "mul", "div"}}},
+                  {{{"rtl", "x87"}, 2.0, operations}},
                   {}};
   auto name = [&](const char* group, const char* impl) {
     return BenchName(section.name, group, impl);
   };
-  benchmark::RegisterBenchmark(name("add", "rtl").c_str(), [](benchmark::State& state) {
-    RunBinary(state, kA, kB, [](Extended a, Extended b) { return a + b; });
-  });
-  benchmark::RegisterBenchmark(name("mul", "rtl").c_str(), [](benchmark::State& state) {
-    RunBinary(state, kA, kB, [](Extended a, Extended b) { return a * b; });
-  });
-  benchmark::RegisterBenchmark(name("div", "rtl").c_str(), [](benchmark::State& state) {
-    RunBinary(state, kA, kB, [](Extended a, Extended b) { return a / b; });
-  });
+  RegisterOperations(section, std::make_index_sequence<std::size(kOperations)>());
   benchmark::RegisterBenchmark(name("cos_table", "rtl").c_str(), [](benchmark::State& state) {
     RunUnary<Extended, Extended>(state, kCosTable, [](Extended a) { return rtl::Cos(a); });
   });
@@ -117,19 +155,9 @@ Section RegisterExtendedBenchmarks() {
   });
 #if defined(RTL_BENCH_X87)
   static const std::vector<long double> kLongA = ToLong(kA);
-  static const std::vector<long double> kLongB = ToLong(kB);
   static const std::vector<long double> kLongCosTable = ToLong(kCosTable);
   static const std::vector<long double> kLongCosWide = ToLong(kCosWide);
   using L = long double;
-  benchmark::RegisterBenchmark(name("add", "x87").c_str(), [](benchmark::State& state) {
-    RunBinary(state, kLongA, kLongB, [](L a, L b) { return a + b; });
-  });
-  benchmark::RegisterBenchmark(name("mul", "x87").c_str(), [](benchmark::State& state) {
-    RunBinary(state, kLongA, kLongB, [](L a, L b) { return a * b; });
-  });
-  benchmark::RegisterBenchmark(name("div", "x87").c_str(), [](benchmark::State& state) {
-    RunBinary(state, kLongA, kLongB, [](L a, L b) { return a / b; });
-  });
   // glibc's cosl: the x87 fcos with a reduction of its own for large arguments.
   benchmark::RegisterBenchmark(name("cos_table", "x87").c_str(), [](benchmark::State& state) {
     RunUnary<L, L>(state, kLongCosTable, [](L a) { return cosl(a); });

@@ -1,17 +1,21 @@
 // The extended type against the host's x87 unit on arbitrary encodings, every fault masked: the
 // result's bits (NaN payloads included) and all six status flags must be the x87's.
 //
-// Input: one byte choosing the operation, then operand A and operand B as 10 bytes each (the
-// 64-bit significand, then sign and exponent, little-endian as the x87 stores them); missing
-// bytes are 0. A's first 8 bytes are also the double that FromDouble loads.
+// Input: one byte choosing the operation (a row of tests/support/extended_operations.h, the
+// comparisons, ToDouble or FromDouble, in that order), then operand A and operand B as 10 bytes
+// each (the 64-bit significand, then sign and exponent, little-endian as the x87 stores them);
+// missing bytes are 0. A's first 8 bytes are also the double that FromDouble loads.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
+#include "extended_operations.h"
+#include "extended_values.h"
 #include "extended_x87.h"
 #include "rtl/extended/extended.h"
 
@@ -32,21 +36,20 @@ Extended Operand(const uint8_t* bytes) {
   return Extended::FromBits(sign_exp, sig);
 }
 
-[[noreturn]] void Differ(const char* op, Extended a, Extended b, const char* detail) {
-  std::fprintf(stderr, "%s A=%04X:%016llX B=%04X:%016llX: %s\n", op, a.sign_exp(),
-               static_cast<unsigned long long>(a.sig()), b.sign_exp(),
-               static_cast<unsigned long long>(b.sig()), detail);
+using rtl::test::Hex;
+using rtl::test::Hex64;
+
+[[noreturn]] void Differ(const char* op, Extended a, Extended b, const std::string& detail) {
+  std::fprintf(stderr, "%s A=%s B=%s: %s\n", op, Hex(a).c_str(), Hex(b).c_str(), detail.c_str());
   std::abort();
 }
 
 void CheckResult(const char* op, Extended a, Extended b, Extended z, unsigned flags,
                  x87::Result want) {
   if (SameBits(z, want.z) && flags == want.flags) return;
-  char detail[128];
-  std::snprintf(detail, sizeof detail, "got %04X:%016llX flags %02X, x87 %04X:%016llX flags %02X",
-                z.sign_exp(), static_cast<unsigned long long>(z.sig()), flags, want.z.sign_exp(),
-                static_cast<unsigned long long>(want.z.sig()), want.flags);
-  Differ(op, a, b, detail);
+  Differ(op, a, b,
+         "got " + Hex(z) + " flags " + rtl::test::FlagsHex(flags) + ", x87 " + Hex(want.z) +
+             " flags " + rtl::test::FlagsHex(want.flags));
 }
 
 void CheckToDouble(Extended a) {
@@ -55,22 +58,18 @@ void CheckToDouble(Extended a) {
   unsigned want_flags;
   const uint64_t want = x87::ToDouble(a, &want_flags);
   if (std::bit_cast<uint64_t>(ours) == want && flags == want_flags) return;
-  char detail[128];
-  std::snprintf(detail, sizeof detail, "got %016llX flags %02X, x87 %016llX flags %02X",
-                static_cast<unsigned long long>(std::bit_cast<uint64_t>(ours)), flags,
-                static_cast<unsigned long long>(want), want_flags);
-  Differ("todouble", a, Extended(), detail);
+  Differ("todouble", a, Extended(),
+         "got " + Hex64(std::bit_cast<uint64_t>(ours)) + " flags " + rtl::test::FlagsHex(flags) +
+             ", x87 " + Hex64(want) + " flags " + rtl::test::FlagsHex(want_flags));
 }
 
 // Z = A op B, then Z stored into a double as the programs store every result: the second
 // rounding, on the x87's Z.
-template <class Op>
-void CheckBinary(const char* name, Extended a, Extended b, Op op,
-                 x87::Result (*x87_op)(Extended, Extended)) {
+void CheckOperation(const rtl::test::Operation& op, Extended a, Extended b) {
   Extended z;
-  const unsigned flags = x87::FlagsOf([&] { z = op(a, b); });
-  const x87::Result want = x87_op(a, b);
-  CheckResult(name, a, b, z, flags, want);
+  const unsigned flags = x87::FlagsOf([&] { z = op.ours(a, b); });
+  const x87::Result want = op.x87(a, b);
+  CheckResult(op.name, a, b, z, flags, want);
   CheckToDouble(want.z);
 }
 
@@ -89,30 +88,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   rtl::SetFloatMask(rtl::kFloatAllFaults);
   x87::ReferenceState state;
-  switch (fields[0] % 7) {
+  // The operations of the table that have an x87 instruction, then the comparisons and the two
+  // conversions.
+  constexpr unsigned kOperationCount = std::size(rtl::test::kOperations);
+  const unsigned choice = fields[0] % (kOperationCount + 3);
+  if (choice < kOperationCount) {
+    const rtl::test::Operation& op = rtl::test::kOperations[choice];
+    if (op.x87 != nullptr) CheckOperation(op, a, b);
+    return 0;
+  }
+  switch (choice - kOperationCount) {
     case 0:
-      CheckBinary(
-          "add", a, b, [](Extended p, Extended q) { return p + q; }, x87::Add);
-      break;
-    case 1:
-      CheckBinary(
-          "sub", a, b, [](Extended p, Extended q) { return p - q; }, x87::Sub);
-      break;
-    case 2:
-      CheckBinary(
-          "mul", a, b, [](Extended p, Extended q) { return p * q; }, x87::Mul);
-      break;
-    case 3:
-      CheckBinary(
-          "div", a, b, [](Extended p, Extended q) { return p / q; }, x87::Div);
-      break;
-    case 4:
       CheckCompare(a, b);
       break;
-    case 5:
+    case 1:
       CheckToDouble(a);
       break;
-    case 6: {
+    default: {
       uint64_t bits;
       std::memcpy(&bits, fields + 1, 8);
       const double d = std::bit_cast<double>(bits);

@@ -1,8 +1,5 @@
 // costab: prints x and cos(x) with two decimals for x from -pi/3 upward in steps of 0.1 for as
 // long as x does not exceed pi (42 lines), then waits for Enter.
-#include <bit>
-#include <cstdint>
-
 #include "UTypes.h"  // linked with the shared unit, though the table needs nothing of it
 #include "costab_table.h"
 #include "rtl/extended/extended.h"
@@ -10,9 +7,6 @@
 #include "rtl/program/options.h"
 #include "rtl/program/runtime.h"
 
-using costab::kBound;
-using costab::kStartBits;
-using costab::kStep;
 using rtl::Extended;
 using rtl::Field;
 using rtl::Readln;
@@ -38,12 +32,11 @@ double x;
 double y;
 
 void MainBlock() {
-  x = std::bit_cast<double>(kStartBits);
-  while (Extended::FromDouble(x) <= kBound) {
+  x = costab::First();
+  while (costab::HasLine(x)) {
     y = rtl::ToDouble(rtl::Cos(Extended::FromDouble(x)));
     Write(kX, Field(x, 2, 2));
-    // The step is added in extended precision and the sum rounded to double when stored.
-    x = rtl::ToDouble(Extended::FromDouble(x) + kStep);
+    x = costab::Next(x);
     Write(kGap);
     Writeln(kCos, Field(y, 2, 2));
   }

@@ -1,6 +1,8 @@
-// The constants of costab's table, shared with its tests.
+// The stepping of costab's table: its constants, the loop's test and its step, which the program
+// and its tests both call.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "rtl/extended/extended.h"
@@ -15,5 +17,19 @@ inline constexpr uint64_t kStartBits = 0xBFF0C152382D7366;
 // x <= 3.141592653589793 would.
 inline constexpr rtl::Extended kStep = rtl::Extended::FromBits(0x3FFB, 0xCCCCCCCCCCCCCCCD);
 inline constexpr rtl::Extended kBound = rtl::Extended::FromBits(0x4000, 0xC90FDAA22168C235);
+
+// The x of the first line.
+inline double First() {
+  return std::bit_cast<double>(kStartBits);
+}
+// Whether x has a line in the table: x <= pi, compared in extended precision.
+inline bool HasLine(double x) {
+  return rtl::Extended::FromDouble(x) <= kBound;
+}
+// The x of the next line: the step is added in extended precision and the sum rounded to double
+// when stored.
+inline double Next(double x) {
+  return rtl::ToDouble(rtl::Extended::FromDouble(x) + kStep);
+}
 
 }  // namespace costab

@@ -1,6 +1,6 @@
-// The stepping of the cosine table: x starts at -pi/3 and grows by the extended 0.1, each sum
-// rounded to double when stored. The held values below were worked out with exact rational
-// arithmetic (each sum rounded to 64 significant bits, then to 53).
+// The stepping of the cosine table (costab_table.h): x starts at -pi/3 and grows by the extended
+// 0.1, each sum rounded to double when stored. The held values below were worked out with exact
+// rational arithmetic (each sum rounded to 64 significant bits, then to 53).
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -60,15 +60,15 @@ constexpr uint64_t kHeld[42] = {
 };
 
 using costab::kBound;
-using costab::kStep;
 
+// The program's own loop: its first x, its test and its step, each called as the program calls it.
 TEST(CostabStepping, HeldValuesOfEveryLine) {
-  double x = std::bit_cast<double>(costab::kStartBits);
+  double x = costab::First();
   int lines = 0;
-  while (Extended::FromDouble(x) <= kBound) {
+  while (costab::HasLine(x)) {
     ASSERT_LT(lines, 42) << "the loop runs past line 42";
     EXPECT_EQ(std::bit_cast<uint64_t>(x), kHeld[lines]) << "line " << lines + 1;
-    x = rtl::ToDouble(Extended::FromDouble(x) + kStep);
+    x = costab::Next(x);
     ++lines;
   }
   EXPECT_EQ(lines, 42);
@@ -86,9 +86,9 @@ TEST(CostabStepping, ExtendedStepDiffersFromDoubleOnlySums) {
 }
 
 TEST(CostabStepping, BoundIsAboveTheDoubleNearestPi) {
-  EXPECT_TRUE(Extended::FromDouble(3.141592653589793) <= kBound);
+  EXPECT_TRUE(costab::HasLine(3.141592653589793));
   EXPECT_FALSE(Extended::FromDouble(3.141592653589793) == kBound);
-  EXPECT_TRUE(Extended::FromDouble(std::nextafter(3.141592653589793, 4.0)) > kBound);
+  EXPECT_FALSE(costab::HasLine(std::nextafter(3.141592653589793, 4.0)));
 }
 
 }  // namespace

@@ -132,10 +132,7 @@ TEST(ErrorReport, CutToTheBufferWithoutOverrun) {
 
 // ---- Start and end ----------------------------------------------------------------------
 
-FakeSystem* g_system = nullptr;
-
 int RunOnFake(FakeSystem* system, void (*main_block)()) {
-  g_system = system;
   try {
     rtl::RunProgram(main_block, FakeOs(system));
   } catch (const ExitCalled& exit) {

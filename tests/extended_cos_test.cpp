@@ -24,6 +24,7 @@
 // for large arguments.
 #if defined(__x86_64__) && LDBL_MANT_DIG == 64 && defined(__GLIBC__)
 #define COS_HAVE_X87_LONG_DOUBLE 1
+#include "extended_values.h"
 #include "extended_x87.h"
 #endif
 
@@ -40,11 +41,7 @@ constexpr int kSweepScale = 1;
 constexpr Extended kOne = Extended::FromBits(0x3FFF, 0x8000000000000000u);
 constexpr Extended kDefaultNaN = Extended::FromBits(0xFFFF, 0xC000000000000000u);
 
-std::string Hex(Extended a) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04X:%016" PRIX64, a.sign_exp(), a.sig());
-  return buf;
-}
+using test::Hex;
 
 // Every fault masked, so that default results can be compared; restored afterwards.
 class CosTest : public ::testing::Test {

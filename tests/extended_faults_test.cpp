@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "extended_operands.h"
 #include "rtl/base/errors.h"
 #include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
@@ -14,6 +15,8 @@
 
 namespace rtl {
 namespace {
+
+using test::SameBitsAs;
 
 const Extended kZero = Extended::FromDouble(0.0);
 const Extended kOne = Extended::FromDouble(1.0);
@@ -94,9 +97,9 @@ TEST_F(FaultTest, UnderflowDenormalAndInexactAreSilent) {
   ClearFloatStatus();
   Extended z;
   EXPECT_NO_THROW(z = kMinNormal * Extended::FromBits(0x3FFD, 0xC000000000000000));  // * 3/8
-  EXPECT_TRUE(SameBits(z, Extended::FromBits(0, 0x3000000000000000)));
+  EXPECT_TRUE(SameBitsAs(z, Extended::FromBits(0, 0x3000000000000000)));
   EXPECT_NO_THROW(z = z * z);  // far below the smallest denormal
-  EXPECT_TRUE(SameBits(z, kZero));
+  EXPECT_TRUE(SameBitsAs(z, kZero));
   EXPECT_NO_THROW(z = kOne / Extended::FromDouble(3.0));
   double d = 0;
   EXPECT_NO_THROW(d = ToDouble(Extended::FromBits(0x3BCD, 0xC000000000000000)));  // 1.5 2^-1074
@@ -113,11 +116,11 @@ TEST_F(FaultTest, MaskedFaultsGiveDefaultResultsAndNeverRaiseLater) {
   SetFloatMask(kFloatAllFaults);
   Extended z;
   EXPECT_NO_THROW(z = kZero / kZero);
-  EXPECT_TRUE(SameBits(z, ext::kDefaultNaN));
+  EXPECT_TRUE(SameBitsAs(z, ext::kDefaultNaN));
   EXPECT_NO_THROW(z = kOne / -kZero);
-  EXPECT_TRUE(SameBits(z, -kInf));
+  EXPECT_TRUE(SameBitsAs(z, -kInf));
   EXPECT_NO_THROW(z = kMax * kMax);
-  EXPECT_TRUE(SameBits(z, kInf));
+  EXPECT_TRUE(SameBitsAs(z, kInf));
   EXPECT_FALSE(kQuietNaN < kOne);
   EXPECT_FALSE(kQuietNaN >= kOne);
   EXPECT_TRUE(kQuietNaN != kQuietNaN);
@@ -131,7 +134,7 @@ TEST_F(FaultTest, RaisedFaultIsClearedSoTheNextOperationRunsClean) {
   EXPECT_THROW((void)(kOne / kZero), EZeroDivide);
   Extended z;
   EXPECT_NO_THROW(z = kOne + kOne);
-  EXPECT_TRUE(SameBits(z, kTwo));
+  EXPECT_TRUE(SameBitsAs(z, kTwo));
 }
 
 TEST_F(FaultTest, UncheckedOperationsDeferToOneCheck) {
@@ -139,7 +142,7 @@ TEST_F(FaultTest, UncheckedOperationsDeferToOneCheck) {
   // zero-divide, overflow.
   const Extended overflowed = ext::UncheckedMul(kMax, kMax);
   const Extended invalid = ext::UncheckedSub(overflowed, overflowed);
-  EXPECT_TRUE(SameBits(invalid, ext::kDefaultNaN));
+  EXPECT_TRUE(SameBitsAs(invalid, ext::kDefaultNaN));
   EXPECT_THROW(ext::CheckFaults(&kOne), EInvalidOp);
   EXPECT_NO_THROW(ext::CheckFaults(&kOne));
 }
@@ -167,12 +170,12 @@ TEST_F(FaultTest, KnownResults) {
       {Extended::FromBits(0, 1), kTwo, kTwo, Extended::FromBits(0, 2), Extended::FromBits(0, 0)},
   };
   for (const BinaryRow& row : rows) {
-    EXPECT_TRUE(SameBits(row.a + row.b, row.sum));
-    EXPECT_TRUE(SameBits(row.a * row.b, row.product));
-    EXPECT_TRUE(SameBits(row.a / row.b, row.quotient));
+    EXPECT_TRUE(SameBitsAs(row.a + row.b, row.sum));
+    EXPECT_TRUE(SameBitsAs(row.a * row.b, row.product));
+    EXPECT_TRUE(SameBitsAs(row.a / row.b, row.quotient));
   }
-  EXPECT_TRUE(SameBits(Extended::FromDouble(std::numeric_limits<double>::denorm_min()),
-                       Extended::FromBits(0x3BCD, 0x8000000000000000)));
+  EXPECT_TRUE(SameBitsAs(Extended::FromDouble(std::numeric_limits<double>::denorm_min()),
+                         Extended::FromBits(0x3BCD, 0x8000000000000000)));
   // To double from the 64-bit significand: 11 low bits of 0x401 lie above the double's halfway
   // point and round up; 0x400 is the tie itself and goes to even.
   EXPECT_EQ(std::bit_cast<uint64_t>(ToDouble(Extended::FromBits(0x3FFF, 0x8000000000000401))),
@@ -211,7 +214,7 @@ TEST_F(FaultTest, RoundPackNormalizesTheSignificandFirst) {
   for (const Row& row : rows) {
     ClearFloatStatus();
     const Extended z = ext::RoundPackToExtended(row.sign, row.exp, row.sig, row.extra);
-    EXPECT_TRUE(SameBits(z, row.rounded))
+    EXPECT_TRUE(SameBitsAs(z, row.rounded))
         << std::hex << row.exp << ":" << row.sig << ":" << row.extra << " gave " << z.sign_exp()
         << ":" << z.sig();
     EXPECT_EQ(GetFloatStatus(), row.inexact ? kFloatInexact : 0u)

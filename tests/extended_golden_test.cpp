@@ -10,7 +10,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "extended_operations.h"
+#include "extended_values.h"
 #include "rtl/extended/extended.h"
 
 namespace rtl {
@@ -31,25 +34,15 @@ bool ParseHex(const std::string& text, uint64_t* value) {
   return true;
 }
 
-std::string Hex(Extended a) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04x:%016llx", a.sign_exp(),
-                static_cast<unsigned long long>(a.sig()));
-  return text;
-}
+using test::Hex;
+using test::Hex64;
 
-std::string Hex(uint64_t bits) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
-  return text;
-}
-
-// The result of a binary operation or comparison named as in the tables.
+// The result of an operation of the table or a comparison, named as in the tables.
 bool Apply(const std::string& op, Extended a, Extended b, std::string* result) {
-  if (op == "add") return *result = Hex(a + b), true;
-  if (op == "sub") return *result = Hex(a - b), true;
-  if (op == "mul") return *result = Hex(a * b), true;
-  if (op == "div") return *result = Hex(a / b), true;
+  if (const test::Operation* operation = test::FindOperation(op)) {
+    *result = Hex(operation->ours(a, b));
+    return true;
+  }
   bool truth = false;
   if (op == "eq") {
     truth = a == b;
@@ -66,7 +59,7 @@ bool Apply(const std::string& op, Extended a, Extended b, std::string* result) {
 
 // Runs every line of one table; returns the number of lines, adding a failure for each one
 // whose result or flags differ.
-int RunTable(const char* name) {
+int RunTable(const std::string& name) {
   std::string path = RTL_TEST_DATA_DIR;
   path += "/golden/";
   path += name;
@@ -99,7 +92,7 @@ int RunTable(const char* name) {
       } else {
         Extended a;
         parsed = parsed && ParseExtended(first, &a);
-        got = Hex(std::bit_cast<uint64_t>(ToDouble(a)));
+        got = Hex64(std::bit_cast<uint64_t>(ToDouble(a)));
       }
       want = second;
     } else {
@@ -116,10 +109,8 @@ int RunTable(const char* name) {
     }
     if (got != want || flags != wantFlags) {
       if (++failures <= 12) {
-        char flagText[8];
-        std::snprintf(flagText, sizeof flagText, "%02x", flags);
         ADD_FAILURE() << path << ":" << lines << ": " << line << "\n  got " << got << " "
-                      << flagText;
+                      << test::FlagsHex(flags);
       }
     }
   }
@@ -129,25 +120,32 @@ int RunTable(const char* name) {
   return lines;
 }
 
-constexpr const char* kTables[] = {
-    "extended_add.hex", "extended_sub.hex",     "extended_mul.hex",
-    "extended_div.hex", "extended_compare.hex", "extended_convert.hex",
-};
+// The table of an operation of test::kOperations, as tools/gen_golden names it.
+std::string TableOf(const test::Operation& op) {
+  return std::string("extended_") + op.name + ".hex";
+}
+
+// Every table: one per operation, the comparisons', the conversions'.
+std::vector<std::string> AllTables() {
+  std::vector<std::string> tables;
+  for (const test::Operation& op : test::kOperations)
+    tables.push_back(TableOf(op));
+  tables.emplace_back("extended_compare.hex");
+  tables.emplace_back("extended_convert.hex");
+  return tables;
+}
 
 // ---- Every operation's bits and flags, whatever the host ------------------------------------
 
-TEST(ExtendedGolden, AddMatchesTable) {
-  RunTable("extended_add.hex");
+class GoldenOperationTest : public testing::TestWithParam<test::Operation> {};
+
+TEST_P(GoldenOperationTest, MatchesTable) {
+  RunTable(TableOf(GetParam()));
 }
-TEST(ExtendedGolden, SubMatchesTable) {
-  RunTable("extended_sub.hex");
-}
-TEST(ExtendedGolden, MulMatchesTable) {
-  RunTable("extended_mul.hex");
-}
-TEST(ExtendedGolden, DivMatchesTable) {
-  RunTable("extended_div.hex");
-}
+
+INSTANTIATE_TEST_SUITE_P(Operations, GoldenOperationTest, testing::ValuesIn(test::kOperations),
+                         test::RowName<testing::TestParamInfo<test::Operation>>);
+
 TEST(ExtendedGolden, ComparisonsMatchTable) {
   RunTable("extended_compare.hex");
 }
@@ -198,7 +196,7 @@ TEST(ExtendedGolden, SameBitsWithOtherFpuPrecisionAndRounding) {
   const OtherFpuState state;
   ASSERT_EQ(OtherFpuState::Control() & 0x0F00u, 0x0E00u) << "x87: 53 bits, toward zero";
   ASSERT_EQ(OtherFpuState::Mxcsr() & 0x6000u, 0x4000u) << "SSE: upward";
-  for (const char* table : kTables)
+  for (const std::string& table : AllTables())
     RunTable(table);
 }
 

@@ -8,6 +8,7 @@
 
 #include "extended_mpfr_reference.h"
 #include "extended_operands.h"
+#include "extended_operations.h"
 #include "rtl/extended/extended.h"
 
 namespace rtl::test {
@@ -32,48 +33,35 @@ bool IsFiniteOperand(Extended a) {
   return a.exp() != 0x7FFF && (a.exp() == 0 || (a.sig() >> 63) != 0);
 }
 
-using BinaryOp = Extended (*)(Extended, Extended);
-using MpfrOp = mpfr::Result (mpfr::Reference::*)(Extended, Extended);
+// ---- Arithmetic: rounding, ties, alignment, cancellation, subnormals, overflow -------------
 
-void RunBinary(const char* name, Op op, BinaryOp ours, MpfrOp ref, uint64_t seed) {
-  mpfr::Reference reference;
+// Every operation of the table that MPFR computes, on random finite pairs.
+class MpfrOperationTest : public MpfrTest, public testing::WithParamInterface<Operation> {};
+
+TEST_P(MpfrOperationTest, Matches) {
+  const Operation& op = GetParam();
+  if (op.mpfr == nullptr) GTEST_SKIP() << op.name << " has no MPFR reference";
   Differences diffs;
-  OperandGenerator gen(seed);
+  OperandGenerator gen(op.seed + 10);
   for (int i = 0; i < kRandomCases; ++i) {
     Extended a, b;
     do {
-      gen.Pair(op, &a, &b);
+      gen.Pair(op.operands, &a, &b);
     } while (!IsFiniteOperand(a) || !IsFiniteOperand(b));
     ClearFloatStatus();
-    const Extended z = ours(a, b);
+    const Extended z = op.ours(a, b);
     const unsigned flags = GetFloatStatus() & kCompared;
-    const mpfr::Result want = (reference.*ref)(a, b);
+    const mpfr::Result want = op.mpfr(a, b);
     if (!SameBits(z, want.z) || flags != want.flags) {
-      diffs.Add(std::string(name) + " " + Hex(a) + " " + Hex(b) + ": got " + Hex(z) + " " +
+      diffs.Add(std::string(op.name) + " " + Hex(a) + " " + Hex(b) + ": got " + Hex(z) + " " +
                 FlagsHex(flags) + ", mpfr " + Hex(want.z) + " " + FlagsHex(want.flags));
     }
   }
   EXPECT_EQ(diffs.count(), 0) << diffs.text();
 }
 
-// ---- Arithmetic: rounding, ties, alignment, cancellation, subnormals, overflow -------------
-
-TEST_F(MpfrTest, AddMatches) {
-  RunBinary(
-      "add", Op::kAdd, [](Extended a, Extended b) { return a + b; }, &mpfr::Reference::Add, 11);
-}
-TEST_F(MpfrTest, SubMatches) {
-  RunBinary(
-      "sub", Op::kSub, [](Extended a, Extended b) { return a - b; }, &mpfr::Reference::Sub, 12);
-}
-TEST_F(MpfrTest, MulMatches) {
-  RunBinary(
-      "mul", Op::kMul, [](Extended a, Extended b) { return a * b; }, &mpfr::Reference::Mul, 13);
-}
-TEST_F(MpfrTest, DivMatches) {
-  RunBinary(
-      "div", Op::kDiv, [](Extended a, Extended b) { return a / b; }, &mpfr::Reference::Div, 14);
-}
+INSTANTIATE_TEST_SUITE_P(Operations, MpfrOperationTest, testing::ValuesIn(kOperations),
+                         RowName<testing::TestParamInfo<Operation>>);
 
 // ---- Rounding to double: ties, double rounding, subnormals, overflow ------------------------
 

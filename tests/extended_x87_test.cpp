@@ -6,6 +6,7 @@
 #include <string>
 
 #include "extended_operands.h"
+#include "extended_operations.h"
 #include "extended_x87.h"
 #include "rtl/extended/extended.h"
 
@@ -28,9 +29,6 @@ class X87Test : public MaskedComparisonTest {
 
 #if defined(RTL_HAVE_X87)
 
-using BinaryOp = Extended (*)(Extended, Extended);
-using X87BinaryOp = x87::Result (*)(Extended, Extended);
-
 void CheckToDouble(Extended a, Differences* diffs) {
   double ours = 0;
   const unsigned flags = x87::FlagsOf([&] { ours = ToDouble(a); });
@@ -42,54 +40,45 @@ void CheckToDouble(Extended a, Differences* diffs) {
   }
 }
 
-void CheckBinary(const char* name, BinaryOp ours, X87BinaryOp ref, Extended a, Extended b,
-                 Differences* diffs) {
+void CheckOperation(const Operation& op, Extended a, Extended b, Differences* diffs) {
   Extended z;
-  const unsigned flags = x87::FlagsOf([&] { z = ours(a, b); });
-  const x87::Result want = ref(a, b);
+  const unsigned flags = x87::FlagsOf([&] { z = op.ours(a, b); });
+  const x87::Result want = op.x87(a, b);
   if (!SameBits(z, want.z) || flags != want.flags) {
-    diffs->Add(std::string(name) + " " + Hex(a) + " " + Hex(b) + ": got " + Hex(z) + " " +
+    diffs->Add(std::string(op.name) + " " + Hex(a) + " " + Hex(b) + ": got " + Hex(z) + " " +
                FlagsHex(flags) + ", x87 " + Hex(want.z) + " " + FlagsHex(want.flags));
   }
   // The program stores every result into a double: a second rounding, checked on the way.
   CheckToDouble(want.z, diffs);
 }
 
-void RunBinary(const char* name, Op op, BinaryOp ours, X87BinaryOp ref, uint64_t seed) {
+// ---- Arithmetic: rounding, alignment, cancellation, range edges, NaN choice, flags ----------
+
+// Every operation of the table that has an x87 instruction, on every pair of operand classes and
+// on random pairs.
+class X87OperationTest : public X87Test, public testing::WithParamInterface<Operation> {};
+
+TEST_P(X87OperationTest, Matches) {
+  const Operation& op = GetParam();
+  if (op.x87 == nullptr) GTEST_SKIP() << op.name << " has no x87 instruction to compare with";
   x87::ReferenceState state;
   Differences diffs;
   const std::vector<Extended> classes = ClassOperands();
   for (const Extended a : classes) {
     for (const Extended b : classes)
-      CheckBinary(name, ours, ref, a, b, &diffs);
+      CheckOperation(op, a, b, &diffs);
   }
-  OperandGenerator gen(seed);
+  OperandGenerator gen(op.seed);
   for (int i = 0; i < kRandomCases; ++i) {
     Extended a, b;
-    gen.Pair(op, &a, &b);
-    CheckBinary(name, ours, ref, a, b, &diffs);
+    gen.Pair(op.operands, &a, &b);
+    CheckOperation(op, a, b, &diffs);
   }
   EXPECT_EQ(diffs.count(), 0) << diffs.text();
 }
 
-// ---- Arithmetic: rounding, alignment, cancellation, range edges, NaN choice, flags ----------
-
-TEST_F(X87Test, AddMatches) {
-  RunBinary(
-      "add", Op::kAdd, [](Extended a, Extended b) { return a + b; }, x87::Add, 1);
-}
-TEST_F(X87Test, SubMatches) {
-  RunBinary(
-      "sub", Op::kSub, [](Extended a, Extended b) { return a - b; }, x87::Sub, 2);
-}
-TEST_F(X87Test, MulMatches) {
-  RunBinary(
-      "mul", Op::kMul, [](Extended a, Extended b) { return a * b; }, x87::Mul, 3);
-}
-TEST_F(X87Test, DivMatches) {
-  RunBinary(
-      "div", Op::kDiv, [](Extended a, Extended b) { return a / b; }, x87::Div, 4);
-}
+INSTANTIATE_TEST_SUITE_P(Operations, X87OperationTest, testing::ValuesIn(kOperations),
+                         RowName<testing::TestParamInfo<Operation>>);
 
 // ---- Comparisons: signed zeros, pseudo-denormals, NaNs quiet and signaling ------------------
 

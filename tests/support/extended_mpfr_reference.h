@@ -10,14 +10,13 @@
 // mpfr.h declares its uintmax_t functions only after <cstdint>.
 #include <mpfr.h>
 
+#include "extended_values.h"
 #include "rtl/extended/extended.h"
 
 namespace rtl::test::mpfr {
 
-struct Result {
-  Extended z;
-  unsigned flags;  // inexact, underflow, overflow, zero-divide and invalid; never denormal
-};
+// The result with inexact, underflow, overflow, zero-divide and invalid; never denormal.
+using Result = test::Result;
 
 // Variables of 64 bits' precision in MPFR's default (practically unbounded) exponent range.
 class Reference {
@@ -128,6 +127,25 @@ class Reference {
 
   mpfr_t a_, b_, z_, scaled_, d_;
 };
+
+// The operations on the calling thread's own variables, as plain functions for the table of
+// operations (extended_operations.h).
+inline Reference& ThreadReference() {
+  thread_local Reference reference;
+  return reference;
+}
+inline Result Add(Extended a, Extended b) {
+  return ThreadReference().Add(a, b);
+}
+inline Result Sub(Extended a, Extended b) {
+  return ThreadReference().Sub(a, b);
+}
+inline Result Mul(Extended a, Extended b) {
+  return ThreadReference().Mul(a, b);
+}
+inline Result Div(Extended a, Extended b) {
+  return ThreadReference().Div(a, b);
+}
 
 }  // namespace rtl::test::mpfr
 

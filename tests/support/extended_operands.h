@@ -4,11 +4,10 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstdio>
 #include <random>
-#include <string>
 #include <vector>
 
+#include "extended_values.h"
 #include "gtest/gtest.h"
 #include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
@@ -36,23 +35,11 @@ class MaskedComparisonTest : public testing::Test {
   unsigned saved_mask_ = 0;
 };
 
-inline std::string Hex(Extended a) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04x:%016llx", a.sign_exp(),
-                static_cast<unsigned long long>(a.sig()));
-  return text;
-}
-
-inline std::string FlagsHex(unsigned flags) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02x", flags);
-  return text;
-}
-
-inline std::string Hex64(uint64_t bits) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
-  return text;
+// SameBits with both values in hex when they differ:
+// EXPECT_TRUE(SameBitsAs(got, want)).
+inline testing::AssertionResult SameBitsAs(Extended got, Extended want) {
+  if (SameBits(got, want)) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "got " << Hex(got) << ", want " << Hex(want);
 }
 
 // The first few differences a comparison finds, in hex for replaying, and how many there were.
@@ -110,9 +97,6 @@ inline std::vector<Extended> ClassOperands() {
   }
   return all;
 }
-
-// The operations compared, each with the pairs of operands that stress it.
-enum class Op { kAdd, kSub, kMul, kDiv, kCompare };
 
 class OperandGenerator {
  public:

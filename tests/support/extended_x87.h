@@ -14,14 +14,13 @@
 #include <cstring>
 #include <string>
 
+#include "extended_values.h"
 #include "rtl/extended/extended.h"
 
 namespace rtl::test::x87 {
 
-struct Result {
-  Extended z;
-  unsigned flags;  // the six exception flags of the status word, in FloatFlag positions
-};
+// The result and the six exception flags of the status word, in FloatFlag positions.
+using Result = test::Result;
 
 struct CompareResult {
   bool less, equal, unordered;

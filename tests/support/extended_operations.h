@@ -1,0 +1,82 @@
+// The arithmetic operations of the extended type, one row each with its references: the list
+// that the x87 and MPFR comparisons, the golden tables and their generator, the fuzz target and
+// the benchmarks all run through. A new operation is one row here; a unary one ignores b.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "extended_mpfr_reference.h"
+#include "extended_values.h"
+#include "extended_x87.h"
+#include "rtl/extended/extended.h"
+
+namespace rtl::test {
+
+#if defined(RTL_HAVE_X87)
+#define RTL_X87_REFERENCE(f) (f)
+#else
+#define RTL_X87_REFERENCE(f) nullptr
+#endif
+#if defined(RTL_HAVE_MPFR)
+#define RTL_MPFR_REFERENCE(f) (f)
+#else
+#define RTL_MPFR_REFERENCE(f) nullptr
+#endif
+
+struct Operation {
+  // As the golden tables, the messages and the benchmarks name it.
+  const char* name;
+  // The operand pairs that stress it (OperandGenerator::Pair).
+  Op operands;
+  // The seed of its random operands; each comparison adds its own offset, so that the
+  // comparisons do not all draw the same operands.
+  uint64_t seed;
+  // The public operation, with its fault check.
+  Extended (*ours)(Extended a, Extended b);
+  // The host's x87 instruction, bits and flags; null where this host has none or no
+  // instruction computes it.
+  Result (*x87)(Extended a, Extended b);
+  // The exact result of MPFR on finite operands, all flags but denormal; null without MPFR.
+  Result (*mpfr)(Extended a, Extended b);
+  // The same operation on the host's long double, for the benchmarks' comparison.
+  long double (*native)(long double a, long double b);
+};
+
+inline constexpr Operation kOperations[] = {
+    {"add", Op::kAdd, 1, [](Extended a, Extended b) { return a + b; }, RTL_X87_REFERENCE(x87::Add),
+     RTL_MPFR_REFERENCE(mpfr::Add), [](long double a, long double b) { return a + b; }},
+    {"sub", Op::kSub, 2, [](Extended a, Extended b) { return a - b; }, RTL_X87_REFERENCE(x87::Sub),
+     RTL_MPFR_REFERENCE(mpfr::Sub), [](long double a, long double b) { return a - b; }},
+    {"mul", Op::kMul, 3, [](Extended a, Extended b) { return a * b; }, RTL_X87_REFERENCE(x87::Mul),
+     RTL_MPFR_REFERENCE(mpfr::Mul), [](long double a, long double b) { return a * b; }},
+    {"div", Op::kDiv, 4, [](Extended a, Extended b) { return a / b; }, RTL_X87_REFERENCE(x87::Div),
+     RTL_MPFR_REFERENCE(mpfr::Div), [](long double a, long double b) { return a / b; }},
+};
+
+#undef RTL_X87_REFERENCE
+#undef RTL_MPFR_REFERENCE
+
+// The row named `name`, or null.
+inline const Operation* FindOperation(std::string_view name) {
+  for (const Operation& operation : kOperations) {
+    if (name == operation.name) return &operation;
+  }
+  return nullptr;
+}
+
+// How a test's parameter shows in the list of tests and in a failure: its name.
+inline void PrintTo(const Operation& op, std::ostream* out) {
+  *out << op.name;
+}
+
+// The name of a test of one row, for INSTANTIATE_TEST_SUITE_P (Info is testing::TestParamInfo, so
+// that this header needs no test framework).
+template <class Info>
+std::string RowName(const Info& row) {
+  return row.param.name;
+}
+
+}  // namespace rtl::test
