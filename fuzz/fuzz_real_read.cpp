@@ -12,6 +12,7 @@
 
 #include "real_read_reference.h"
 #include "rtl/convert/real_read.h"
+#include "rtl/convert/real_read_internal.h"
 #include "rtl/extended/extended.h"
 
 namespace {

@@ -7,7 +7,10 @@
 # headers of its own layer and of the layers below it, never above. Angle-bracket includes are
 # the C++ standard library's, except in the two files of the OS seam (rtl/io/os_posix.cpp,
 # rtl/io/os_win32.cpp), which alone may include system headers. Compiler extensions are spelled
-# only in rtl/base/primitives.h. Every breach is listed; any breach fails the run.
+# only in rtl/base/primitives.h. A layer's internal headers (named *_internal.h) are reached only
+# from inside that layer, directly or through any chain of includes, except where
+# `internal_readers` below opens one to a named layer. Every breach is listed; any breach fails
+# the run.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT SOURCE_DIR)
@@ -39,6 +42,9 @@ set(standard_headers
     cstdio cstdlib cstring exception initializer_list iterator limits memory new optional
     string_view type_traits utility)
 set(seam_files rtl/io/os_posix.cpp rtl/io/os_win32.cpp)
+# Internal headers that one more layer may reach, as "header=layer": the reader rounds with the
+# extended type's own round-and-pack routines.
+set(internal_readers "rtl/extended/extended_internal.h=convert")
 set(primitives_file rtl/base/primitives.h)
 # The spellings of compiler extensions: intrinsics, the 128-bit type, attributes, assembly.
 set(extension_pattern "__builtin_|__int128|__asm|asm[ \t]*\\(|__attribute__|\\[\\[gnu::|\\[\\[clang::|__declspec|_BitScan|__extension__")
@@ -62,6 +68,9 @@ foreach(relative IN LISTS sources)
     math(EXPR line_number "${line_number} + 1")
     if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
       set(header ${CMAKE_MATCH_1})
+      string(MAKE_C_IDENTIFIER "${relative}" id)
+      list(APPEND includes_${id} "${header}")
+      list(APPEND include_lines_${id} ${line_number})
       layer_of(${header} include_layer)
       if(include_layer LESS 0)
         string(APPEND breaches "  ${relative}:${line_number}: \"${header}\" is in no layer\n")
@@ -90,8 +99,62 @@ foreach(relative IN LISTS sources)
   endforeach()
 endforeach()
 
+# Every header a file reaches through `header`, itself included: the quoted includes of the tree,
+# followed to the end.
+function(headers_reached header out)
+  set(reached "")
+  set(pending "${header}")
+  while(pending)
+    list(POP_FRONT pending next)
+    list(FIND reached "${next}" seen)
+    if(seen GREATER_EQUAL 0)
+      continue()
+    endif()
+    list(APPEND reached "${next}")
+    string(MAKE_C_IDENTIFIER "${next}" id)
+    list(APPEND pending ${includes_${id}})
+  endwhile()
+  set(${out} "${reached}" PARENT_SCOPE)
+endfunction()
+
+foreach(relative IN LISTS sources)
+  layer_of(${relative} file_layer)
+  if(file_layer LESS 0)
+    continue()
+  endif()
+  list(GET layers ${file_layer} file_layer_name)
+  string(MAKE_C_IDENTIFIER "${relative}" id)
+  set(index 0)
+  foreach(header IN LISTS includes_${id})
+    list(GET include_lines_${id} ${index} line_number)
+    math(EXPR index "${index} + 1")
+    headers_reached("${header}" reached)
+    foreach(internal IN LISTS reached)
+      layer_of("${internal}" internal_layer)
+      if(NOT internal MATCHES "_internal\\.h$" OR internal_layer LESS 0
+         OR internal_layer EQUAL file_layer)
+        continue()
+      endif()
+      list(FIND internal_readers "${internal}=${file_layer_name}" opened)
+      if(opened GREATER_EQUAL 0)
+        continue()
+      endif()
+      list(GET layers ${internal_layer} internal_layer_name)
+      if(internal STREQUAL header)
+        set(way "")
+      else()
+        set(way " through \"${header}\"")
+      endif()
+      string(APPEND breaches
+             "  ${relative}:${line_number}: ${file_layer_name} reaches \"${internal}\"${way}, "
+             "internal to the layer ${internal_layer_name}\n")
+    endforeach()
+  endforeach()
+endforeach()
+
 if(breaches)
   message(FATAL_ERROR "The layer rule is broken:\n${breaches}")
 endif()
 list(LENGTH sources count)
-message(STATUS "layers: ${count} files, every include points down or across")
+message(STATUS "layers: ${count} files, every include points down or across, no internal "
+               "header leaves its layer")

@@ -4,7 +4,7 @@
 // sig × 2^e2 with sig normalized. Then M_ext × 10^k = sig × 5^k × 2^(e2 + k): the power of two is
 // only an exponent, so the work is sig × 5^k for k >= 0 and sig / 5^-k for k < 0, known exactly
 // enough to round (a quotient's remainder becomes the sticky bit) and handed to the round-pack
-// routine. Fastest first (the first two inline in real_read_fast.h, the rest here):
+// routine. Fastest first (the first two inline in real_read_scale.h, the rest here):
 // - |k| <= 27, where 5^|k| fits 64 bits: one exact 64x64 product; or one product by a 128-bit
 //   reciprocal, whose error of under two units in the 128th bit cannot move a rounding unless the
 //   quotient lies that near a whole number (then exact, and found exactly) or a tie (then one
@@ -24,11 +24,10 @@
 #include "rtl/base/primitives.h"
 
 #include "rtl/convert/pow10_table.h"
-#include "rtl/convert/real_read.h"
 #include "rtl/convert/real_read_internal.h"
 #include "rtl/extended/extended_internal.h"
 
-namespace rtl::read_fast {
+namespace rtl::reader {
 namespace {
 
 // Words of the chained products and quotients, least significant first: 64 + log2(5^308) < 13 × 64
@@ -48,7 +47,7 @@ Extended RoundWords(bool sign, const Words& w, bool sticky) {
   const int top = w.size - 1;
   auto at = [&w](int i) { return i >= 0 ? w.word[i] : uint64_t{0}; };
   const int shift = CountLeadingZeros64(w.word[top]);
-  uint128 high = (static_cast<uint128>(at(top)) << 64) | at(top - 1);
+  uint128 high = Join128(at(top), at(top - 1));
   uint64_t next = at(top - 2);
   if (shift != 0) {
     high = (high << shift) | (next >> (64 - shift));
@@ -58,17 +57,16 @@ Extended RoundWords(bool sign, const Words& w, bool sticky) {
   for (int i = top - 3; i >= 0 && !sticky; --i)
     sticky = w.word[i] != 0;
   // high's bit 0 lies at bit 64 (top - 2) + 64 - shift of `w`.
-  return RoundToExtended(sign, w.e + 64 * (top - 1) - shift, static_cast<uint64_t>(high >> 64),
-                         static_cast<uint64_t>(high), sticky);
+  return RoundToExtended(sign, w.e + 64 * (top - 1) - shift, High64(high), Low64(high), sticky);
 }
 
 // w × factor, in place.
 void MultiplyWords(Words* w, uint64_t factor) {
   uint64_t carry = 0;
   for (int i = 0; i < w->size; ++i) {
-    const uint128 product = static_cast<uint128>(w->word[i]) * factor + carry;
-    w->word[i] = static_cast<uint64_t>(product);
-    carry = static_cast<uint64_t>(product >> 64);
+    const uint128 product = Mul64To128(w->word[i], factor) + carry;
+    w->word[i] = Low64(product);
+    carry = High64(product);
   }
   if (carry != 0) w->word[w->size++] = carry;
 }
@@ -94,16 +92,16 @@ bool DivideWords(Words* w, uint64_t divisor) {
 // a tie to decide the rounding (see ScaleSmall): by a long division, exactly. Rare, so out of line.
 Extended DivideNearTie(bool sign, uint64_t sig, int32_t e2, int j) {
   const int32_t k = -j;
-  // (sig × 2^64) / 5^j, with 65 to 126 bits since sig >= 2^63 > 5^j.
+  // (sig × 2^64) / 5^j, with 65 to 126 bits since sig >= 2^63 > 5^j: two words of quotient,
+  // the high one sig / 5^j, the low one from its remainder.
   const uint64_t divisor = kPow5.value[j];
-  const uint128 dividend = static_cast<uint128>(sig) << 64;
-  uint128 exact = dividend / divisor;
-  assert(High64(exact) != 0);  // 65 bits or more: the shift below stays under 64
-  const bool sticky = static_cast<uint64_t>(dividend) - static_cast<uint64_t>(exact) * divisor;
-  const int exact_shift = CountLeadingZeros128(exact);
-  exact <<= exact_shift;
-  return RoundToExtended(sign, e2 - 64 + k - exact_shift, static_cast<uint64_t>(exact >> 64),
-                         static_cast<uint64_t>(exact), sticky);
+  const uint64_t high = sig / divisor;
+  assert(high != 0);  // 65 bits or more: the shift below stays under 64
+  const QuotientRemainder low = DivRem128By64(sig % divisor, 0, divisor);
+  const bool sticky = low.remainder != 0;
+  const int exact_shift = CountLeadingZerosNonZero64(high);
+  const uint128 exact = Join128(high, low.quotient) << exact_shift;
+  return RoundToExtended(sign, e2 - 64 + k - exact_shift, High64(exact), Low64(exact), sticky);
 }
 
 // sig × 2^e2 × 10^k, sig normalized, |k| > kPow5Max, exactly: the multiword fallback.
@@ -192,12 +190,12 @@ double DecimalToDoubleAny(const NumberToken& token, ReadPath* path) {
   return ext::UncheckedToDouble(Scale(sign, sig, e2, k, path));
 }
 
-}  // namespace rtl::read_fast
+}  // namespace rtl::reader
 
 namespace rtl {
 
 double DecimalToDoubleTraced(const NumberToken& token, ReadPath* path) {
-  return read_fast::Convert(token, path);
+  return reader::Convert(token, path);
 }
 
 }  // namespace rtl

@@ -2,27 +2,16 @@
 //   [sign] digits* ["." digits*] [("E" | "e") [sign] digits+]
 // read in one pass, left to right; the first byte that no rule allows where it stands decides.
 
-#include "rtl/convert/real_read.h"
-
-#include "rtl/base/primitives.h"
+#include "rtl/convert/real_read_token.h"
 
 #include <bit>
 #include <cstring>
 
-namespace rtl::read_fast {
+namespace rtl::reader {
 namespace {
 
 inline bool IsDigit(uint8_t byte) {
   return static_cast<uint8_t>(byte - '0') <= 9;
-}
-
-// Whether all eight bytes of `chunk` are decimal digits: each lies in 0x30..0x3F and still does
-// with 6 added (no byte can carry into the next).
-inline bool AllDigits(uint64_t chunk) {
-  constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0u;
-  constexpr uint64_t kZeros = 0x3030303030303030u;
-  return (chunk & kHighNibbles) == kZeros &&
-         ((chunk + 0x0606060606060606u) & kHighNibbles) == kZeros;
 }
 
 // Appends the run of digits at p to token->digits (and the first kHeadDigits of them to *head),
@@ -39,7 +28,7 @@ inline const uint8_t* ReadDigits(const uint8_t* p, const uint8_t* end, NumberTok
     uint64_t chunk;
     std::memcpy(&chunk, p, sizeof chunk);
     if (!AllDigits(chunk)) break;
-    chunk -= 0x3030303030303030u;
+    chunk ^= EachByte('0');
     std::memcpy(token->digits + *count, &chunk, sizeof chunk);
     if (std::endian::native == std::endian::little && *count + 8 <= kHeadDigits) {
       *head = *head * 100000000 + EightDigits(chunk);
@@ -138,4 +127,4 @@ TokenError ParseAny(const uint8_t* text, std::size_t length, NumberToken* token)
   return TokenError::kNone;
 }
 
-}  // namespace rtl::read_fast
+}  // namespace rtl::reader

@@ -9,7 +9,7 @@ namespace {
 
 Extended MulFinite(bool signZ, Unpacked a, Unpacked b) {
   // The product of two normalized sigs lies in [2^126, 2^128); exact in 128 bits.
-  uint128 product = static_cast<uint128>(a.sig) * b.sig;
+  uint128 product = Mul64To128(a.sig, b.sig);
   const int shift = static_cast<int>(High64(product) >> 63) ^ 1;
   product <<= shift;
   return RoundPackToExtended(signZ, a.exp + b.exp - (kExpBias - 1) - shift, High64(product),

@@ -166,12 +166,7 @@ void TextIn::ReadReal(double* value) noexcept {
     if (byte <= ' ') break;
   }
   if (g_in_out_result != 0) return;
-  NumberToken parsed;
-  if (ParseNumberToken(token, length, &parsed) != TokenError::kNone) {
-    SetInOutResult(kInOutInvalidNumber);
-    return;
-  }
-  *value = DecimalToDouble(parsed);
+  if (ReadNumber(token, length, value) != TokenError::kNone) SetInOutResult(kInOutInvalidNumber);
 }
 
 void TextIn::ReadLine() noexcept {

@@ -1,16 +1,16 @@
-// The fast paths of text → real, inline, so that a caller's compiler sees a short token read and
-// scaled whole, with the token's fields in registers; every other case continues out of line
-// (real_read_token.cpp, real_read_scale.cpp). Included by real_read.h alone, after its
-// declarations; nothing else includes it.
+// The scaling of text → real: a token's digits times its power of ten, rounded once to extended
+// and then to double. The cases nearly every token takes (up to 19 digits, a power of ten of the
+// table, a result decided from one product) are here, inline, so that a caller's compiler sees a
+// token read and scaled whole; the exact fallbacks and every other token continue out of line
+// (real_read_scale.cpp). Included through real_read_internal.h.
 #pragma once
 
 #include <bit>
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "rtl/base/primitives.h"
 #include "rtl/convert/pow10_table.h"
+#include "rtl/convert/real_read_token.h"
 #include "rtl/extended/extended_internal.h"
 
 namespace rtl {
@@ -37,94 +37,7 @@ constexpr bool TruncatedExtraDecides(uint64_t extra) {
   return below_half || above_half;
 }
 
-namespace read_fast {
-
-// ---- The short token -----------------------------------------------------------------------
-
-// The integer of eight digit values (0..9) in the bytes of a word, the first the most significant,
-// on a little-endian machine, where the first lies in the lowest byte. Each step joins neighbouring
-// groups in place: bytes into pairs (10 a + b < 2^8), pairs into fours (100 a + b < 2^16), fours
-// into the eight (10^4 a + b < 2^32); no group carries into the next.
-inline uint64_t EightDigits(uint64_t v) {
-  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
-  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
-  return (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
-}
-
-// Bytes of the word, first in the lowest, each of the eight bytes set to b.
-inline constexpr uint64_t EachByte(uint8_t b) {
-  return 0x0101010101010101u * b;
-}
-
-// The 0x80 bit of each byte of x that holds more than 9 (no byte carries into the next).
-inline uint64_t BytesAbove9(uint64_t x) {
-  return (((x & EachByte(0x7F)) + EachByte(0x76)) | x) & EachByte(0x80);
-}
-
-// The first `length` bytes at text (1 to 8 of them) as one word, the first in the lowest byte
-// and zeros above the last; reads no byte past them.
-inline uint64_t LoadShort(const uint8_t* text, std::size_t length) {
-  if (length >= 4) {
-    // Two loads of four that overlap where the token is shorter than eight: the bytes in both
-    // are the same bytes at the same places.
-    uint32_t first;
-    uint32_t last;
-    std::memcpy(&first, text, sizeof first);
-    std::memcpy(&last, text + length - 4, sizeof last);
-    return first | (uint64_t{last} << (8 * (length - 4)));
-  }
-  return uint64_t{text[0]} | (uint64_t{text[length / 2]} << (8 * (length / 2))) |
-         (uint64_t{text[length - 1]} << (8 * (length - 1)));
-}
-
-// A token of 1 to 8 bytes made of an optional sign, digits and at most one point, the form nearly
-// every typed number has ("7", "-12", "3.5", "-0.25", "."): read as one word, with no branch on
-// its bytes. Returns false, and fills nothing, for every other token; the general reader below
-// then decides.
-inline bool ParseShort(const uint8_t* text, std::size_t length, NumberToken* token) {
-  if (std::endian::native != std::endian::little || length - 1 >= 8) return false;
-  const uint64_t whole = LoadShort(text, length);
-  const auto first = static_cast<uint8_t>(whole);
-  const int has_sign = first == '+' || first == '-';
-  const int n = static_cast<int>(length) - has_sign;  // bytes after the sign, 0 to 8
-  if (n == 0) return false;
-  // The bytes after the sign moved to the top of the word, the last in the top byte, and '0'
-  // below them: as digits those are leading zeros.
-  const int pad = 8 * (8 - n);
-  const uint64_t w =
-      ((whole >> (8 * has_sign)) << pad) | (EachByte('0') & ((uint64_t{1} << pad) - 1));
-  // Digits become their values 0..9, every other byte more than 9. At most one may be other, and
-  // that one the point.
-  const uint64_t x = w ^ EachByte('0');
-  const uint64_t others = BytesAbove9(x);
-  const uint64_t at_point = (others >> 7) * 0xFF;  // the point's byte, or none
-  if ((others & (others - 1)) != 0 || ((w ^ EachByte('.')) & at_point) != 0) return false;
-  const int has_point = others != 0;
-  // Without the point: the bytes up to it move up one place over it, a leading zero coming in
-  // below. The fraction digits are the bytes above it (where there is none, the top bit, set so
-  // that the count needs no branch, gives 7 - 7 == 0).
-  const uint64_t up_to_point = ((others >> 7) - 1) | at_point;  // every byte where there is none
-  const uint64_t values = (x & ~up_to_point) | ((x << (8 * has_point)) & up_to_point);
-  const int fraction = 7 - std::countr_zero(others | uint64_t{1} << 63) / 8;
-  // Significant digits: from the lowest nonzero byte up (its 0x80 bit is bit 8 i + 7 of the
-  // nonzero mask; countr_zero gives 64, and the count 0, where every digit is 0).
-  const uint64_t nonzero = (values + EachByte(0x7F)) & EachByte(0x80);
-  const int count = (71 - std::countr_zero(nonzero)) / 8;
-  token->negative = first == '-';
-  token->digit_count = static_cast<uint8_t>(count);
-  token->head = EightDigits(values);
-  // The significant digits, the first in the lowest byte. (Where count is 0 every byte is 0, and
-  // the shift by 64 that would drop them all may as well be none.)
-  const uint64_t kept = values >> ((8 * (8 - count)) & 63);
-  std::memcpy(token->digits, &kept, sizeof kept);
-  token->exp10 = -fraction & -static_cast<int>(count != 0);
-  return true;
-}
-
-// Every token ParseShort leaves (real_read_token.cpp).
-TokenError ParseAny(const uint8_t* text, std::size_t length, NumberToken* token);
-
-// ---- The scaling ---------------------------------------------------------------------------
+namespace reader {
 
 inline constexpr int kPow5Max = 27;  // the largest power of five below 2^64
 
@@ -154,12 +67,9 @@ inline constexpr Pow5Table kPow5 = [] {
     // 2^(127 + bits) / 5^n by long division of its three words (2^(bits - 1), 0, 0); the top
     // quotient word is 0 for n >= 1, since 5^n > 2^(bits - 1).
     const uint64_t top = uint64_t{1} << (bits - 1);
-    const uint128 middle = (static_cast<uint128>(top % power) << 64) / power;
-    const uint64_t middle_rest =
-        static_cast<uint64_t>((static_cast<uint128>(top % power) << 64) % power);
-    const uint128 low = (static_cast<uint128>(middle_rest) << 64) / power;
-    const bool rest = (static_cast<uint128>(middle_rest) << 64) % power != 0;
-    table.reciprocal[n] = (middle << 64) + low + (rest ? 1 : 0);
+    const QuotientRemainder middle = portable::DivRem128By64(top % power, 0, power);
+    const QuotientRemainder low = portable::DivRem128By64(middle.remainder, 0, power);
+    table.reciprocal[n] = Join128(middle.quotient, low.quotient) + (low.remainder != 0 ? 1 : 0);
     uint64_t inverse = power;  // correct to 3 bits; each step doubles the correct bits
     for (int step = 0; step < 5; ++step)
       inverse *= 2 - power * inverse;
@@ -170,7 +80,7 @@ inline constexpr Pow5Table kPow5 = [] {
 }();
 static_assert(kPow5.value[kPow5Max] == 7450580596923828125u);
 static_assert(kPow5.value[7] * kPow5.inverse[7] == 1);
-static_assert((kPow5.reciprocal[1] >> 64) == 0xCCCCCCCCCCCCCCCCu);  // 2^130 / 5 == 0xCC..CD × 2^64
+static_assert(High64(kPow5.reciprocal[1]) == 0xCCCCCCCCCCCCCCCCu);  // 2^130 / 5 == 0xCC..CD × 2^64
 
 // From these exponents on the double is certain. M_ext lies in [1, 10^64]:
 // - M_ext × 10^309 >= 2^1026: its extended rounding lies beyond every double (overflow);
@@ -208,9 +118,9 @@ inline Extended ScaleSmall(bool sign, uint64_t sig, int32_t e2, int32_t k, ReadP
   if (k > 0) {
     // sig × 5^k in 128 bits: exact, in [5 × 2^63, 2^127), and the value is that times 2^(e2 + k).
     // Its top word is nonzero and normalized by a shift of 1 to 62 places.
-    const uint128 product = static_cast<uint128>(sig) * kPow5.value[k];
-    const uint64_t high = static_cast<uint64_t>(product >> 64);
-    const uint64_t low = static_cast<uint64_t>(product);
+    const uint128 product = Mul64To128(sig, kPow5.value[k]);
+    const uint64_t high = High64(product);
+    const uint64_t low = Low64(product);
     const int shift = CountLeadingZerosNonZero64(high);
     return RoundToExtended(sign, e2 + k - shift, (high << shift) | (low >> (64 - shift)),
                            low << shift, false);
@@ -220,12 +130,12 @@ inline Extended ScaleSmall(bool sign, uint64_t sig, int32_t e2, int32_t k, ReadP
   // 128 bits are those of the true quotient or one unit more: top >= 2^126, and normalized the
   // true value lies within 2 units of lo.
   const uint128 reciprocal = kPow5.reciprocal[j];
-  const uint128 low = static_cast<uint128>(sig) * static_cast<uint64_t>(reciprocal);
-  uint128 top = static_cast<uint128>(sig) * static_cast<uint64_t>(reciprocal >> 64) + (low >> 64);
-  const int shift = static_cast<int>(static_cast<uint64_t>(top >> 127) ^ 1);  // top >= 2^126
+  const uint128 low = Mul64To128(sig, Low64(reciprocal));
+  uint128 top = Mul64To128(sig, High64(reciprocal)) + High64(low);
+  const int shift = static_cast<int>((High64(top) >> 63) ^ 1);  // top >= 2^126
   top += shift != 0 ? top : 0;
-  const uint64_t hi = static_cast<uint64_t>(top >> 64);
-  const uint64_t lo = static_cast<uint64_t>(top);
+  const uint64_t hi = High64(top);
+  const uint64_t lo = Low64(top);
   // Further than that from a whole number and from a tie, lo decides the rounding, and the
   // sticky bit stands for the unknown bits below it.
   if (lo + 2 > 4 && lo - (kHalfUnit64 - 2) > 4) {
@@ -291,15 +201,11 @@ inline double Convert(const NumberToken& token, ReadPath* path) {
   return DecimalToDoubleAny(token, path);
 }
 
-}  // namespace read_fast
+}  // namespace reader
 
-inline TokenError ParseNumberToken(const uint8_t* text, std::size_t length, NumberToken* token) {
-  if (read_fast::ParseShort(text, length, token)) return TokenError::kNone;
-  return read_fast::ParseAny(text, length, token);
-}
-
+// The double a valid token stands for (ReadNumber's second half, real_read.h).
 inline double DecimalToDouble(const NumberToken& token) {
-  return read_fast::Convert(token, nullptr);
+  return reader::Convert(token, nullptr);
 }
 
 }  // namespace rtl

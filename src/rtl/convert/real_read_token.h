@@ -1,0 +1,144 @@
+// The token of text → real: the grammar
+//   [sign] digits* ["." digits*] [("E" | "e") [sign] digits+]
+// and what it reads from a token. The short tokens nearly every typed number is ("7", "-12",
+// "3.5") are read here, inline, so that a caller's compiler sees the token's fields in registers;
+// every other token is read out of line (real_read_token.cpp). Included through
+// real_read_internal.h.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "rtl/base/primitives.h"
+#include "rtl/convert/real_read.h"
+
+namespace rtl {
+
+// The most digits whose integer always fits 64 bits: 10^19 - 1 < 2^64.
+inline constexpr int kHeadDigits = 19;
+
+// A token as the grammar reads it: value = (-1 if negative) digits × 10^exp10, where `digits`
+// are the token's decimal digits (integer and fraction parts together, leading zeros dropped).
+struct NumberToken {
+  bool negative = false;
+  uint8_t digit_count = 0;          // 0 for a zero value ("0", ".", "e5", "-000")
+  uint8_t digits[kMaxTokenLength];  // values 0..9, most significant first (the first digit_count)
+  uint64_t head = 0;                // the first min(digit_count, kHeadDigits) digits as one
+                                    // integer: the whole value's for most tokens
+  int32_t exp10 = 0;                // exponent minus fraction digits, clamped to ±kExp10Clamp
+};
+
+// Exponents are clamped here while they are read: far beyond any double in both directions, so a
+// clamped value still rounds to zero or overflows exactly as the true one would.
+inline constexpr int32_t kExp10Clamp = 100000;
+
+namespace reader {
+
+// ---- Eight bytes at a time -----------------------------------------------------------------
+//
+// The byte tricks both parts of the grammar use: a word holds eight bytes of the token, and no
+// step lets one byte carry into the next.
+
+// The integer of eight digit values (0..9) in the bytes of a word, the first the most significant,
+// on a little-endian machine, where the first lies in the lowest byte. Each step joins neighbouring
+// groups in place: bytes into pairs (10 a + b < 2^8), pairs into fours (100 a + b < 2^16), fours
+// into the eight (10^4 a + b < 2^32); no group carries into the next.
+inline uint64_t EightDigits(uint64_t v) {
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+  return (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+}
+
+// Bytes of the word, first in the lowest, each of the eight bytes set to b.
+inline constexpr uint64_t EachByte(uint8_t b) {
+  return 0x0101010101010101u * b;
+}
+
+// The 0x80 bit of each byte of x that holds more than 9 (no byte carries into the next).
+inline uint64_t BytesAbove9(uint64_t x) {
+  return (((x & EachByte(0x7F)) + EachByte(0x76)) | x) & EachByte(0x80);
+}
+
+// Whether all eight bytes of `chunk` are decimal digits: each less '0' is at most 9.
+inline bool AllDigits(uint64_t chunk) {
+  return (chunk & EachByte(0xF0)) == EachByte('0') &&
+         ((chunk + EachByte(0x06)) & EachByte(0xF0)) == EachByte('0');
+}
+
+// ---- The short token -----------------------------------------------------------------------
+
+// The first `length` bytes at text (1 to 8 of them) as one word, the first in the lowest byte
+// and zeros above the last; reads no byte past them.
+inline uint64_t LoadShort(const uint8_t* text, std::size_t length) {
+  if (length >= 4) {
+    // Two loads of four that overlap where the token is shorter than eight: the bytes in both
+    // are the same bytes at the same places.
+    uint32_t first;
+    uint32_t last;
+    std::memcpy(&first, text, sizeof first);
+    std::memcpy(&last, text + length - 4, sizeof last);
+    return first | (uint64_t{last} << (8 * (length - 4)));
+  }
+  return uint64_t{text[0]} | (uint64_t{text[length / 2]} << (8 * (length / 2))) |
+         (uint64_t{text[length - 1]} << (8 * (length - 1)));
+}
+
+// A token of 1 to 8 bytes made of an optional sign, digits and at most one point, the form nearly
+// every typed number has ("7", "-12", "3.5", "-0.25", "."): read as one word, with no branch on
+// its bytes. Returns false, and fills nothing, for every other token; the general reader below
+// then decides.
+inline bool ParseShort(const uint8_t* text, std::size_t length, NumberToken* token) {
+  if (std::endian::native != std::endian::little || length - 1 >= 8) return false;
+  const uint64_t whole = LoadShort(text, length);
+  const auto first = static_cast<uint8_t>(whole);
+  const int has_sign = first == '+' || first == '-';
+  const int n = static_cast<int>(length) - has_sign;  // bytes after the sign, 0 to 8
+  if (n == 0) return false;
+  // The bytes after the sign moved to the top of the word, the last in the top byte, and '0'
+  // below them: as digits those are leading zeros.
+  const int pad = 8 * (8 - n);
+  const uint64_t w =
+      ((whole >> (8 * has_sign)) << pad) | (EachByte('0') & ((uint64_t{1} << pad) - 1));
+  // Digits become their values 0..9, every other byte more than 9. At most one may be other, and
+  // that one the point.
+  const uint64_t x = w ^ EachByte('0');
+  const uint64_t others = BytesAbove9(x);
+  const uint64_t at_point = (others >> 7) * 0xFF;  // the point's byte, or none
+  if ((others & (others - 1)) != 0 || ((w ^ EachByte('.')) & at_point) != 0) return false;
+  const int has_point = others != 0;
+  // Without the point: the bytes up to it move up one place over it, a leading zero coming in
+  // below. The fraction digits are the bytes above it (where there is none, the top bit, set so
+  // that the count needs no branch, gives 7 - 7 == 0).
+  const uint64_t up_to_point = ((others >> 7) - 1) | at_point;  // every byte where there is none
+  const uint64_t values = (x & ~up_to_point) | ((x << (8 * has_point)) & up_to_point);
+  const int fraction = 7 - std::countr_zero(others | uint64_t{1} << 63) / 8;
+  // Significant digits: from the lowest nonzero byte up (its 0x80 bit is bit 8 i + 7 of the
+  // nonzero mask; countr_zero gives 64, and the count 0, where every digit is 0).
+  const uint64_t nonzero = (values + EachByte(0x7F)) & EachByte(0x80);
+  const int count = (71 - std::countr_zero(nonzero)) / 8;
+  token->negative = first == '-';
+  token->digit_count = static_cast<uint8_t>(count);
+  token->head = EightDigits(values);
+  // The significant digits, the first in the lowest byte. (Where count is 0 every byte is 0, and
+  // the shift by 64 that would drop them all may as well be none.)
+  const uint64_t kept = values >> ((8 * (8 - count)) & 63);
+  std::memcpy(token->digits, &kept, sizeof kept);
+  token->exp10 = -fraction & -static_cast<int>(count != 0);
+  return true;
+}
+
+// Every token ParseShort leaves (real_read_token.cpp).
+TokenError ParseAny(const uint8_t* text, std::size_t length, NumberToken* token);
+}  // namespace reader
+
+// Checks the `length` bytes at `text` (1 to kMaxTokenLength of them) and fills `token`. Returns
+// the first rule broken, reading left to right, or kNone. A token longer than kMaxTokenLength is
+// refused as kBadByte; an empty one matches the grammar and reads as 0.
+inline TokenError ParseNumberToken(const uint8_t* text, std::size_t length, NumberToken* token) {
+  if (reader::ParseShort(text, length, token)) return TokenError::kNone;
+  return reader::ParseAny(text, length, token);
+}
+
+}  // namespace rtl

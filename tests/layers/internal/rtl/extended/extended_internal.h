@@ -1,0 +1,2 @@
+// The extended type's internals, open to the converters.
+#pragma once
