@@ -217,6 +217,9 @@ TEST_F(RealRead, TokenFieldsDropLeadingZerosAndCountFractionDigits) {
       {"+1234.567", false, "1234567", 1234567, -3},
       {".0000001", false, "1", 1, -7},
       {"0000000", false, "", 0, 0},  // no significant digit: zero, and no power of ten
+      {"0.00", false, "", 0, 0},     // ... whatever the fraction digits
+      {"-.0000", true, "", 0, 0},
+      {"0.000000000000", false, "", 0, 0},  // the general reading
       {"-.", true, "", 0, 0},
       {"1234567.", false, "1234567", 1234567, 0},
       {"987654321", false, "987654321", 987654321, 0},  // nine bytes: the general reading
@@ -257,89 +260,103 @@ TEST_F(RealRead, HugeExponentsAreClamped) {
 struct ValueRow {
   const char* token;
   uint64_t bits;
-  bool overflow;
+  unsigned flags;  // the whole status the reading leaves
 };
+
+// The statuses a reading can leave: inexact alone, with overflow (an infinity), with underflow (a
+// tiny result: a subnormal or a zero).
+constexpr unsigned kInexact = rtl::kFloatInexact;
+constexpr unsigned kOverflow = rtl::kFloatOverflow | rtl::kFloatInexact;
+constexpr unsigned kUnderflow = rtl::kFloatUnderflow | rtl::kFloatInexact;
 
 TEST_F(RealRead, ValueTable) {
   const ValueRow rows[] = {
       // The calculator's inputs.
-      {"1", 0x3FF0000000000000, false},
-      {"0", 0x0000000000000000, false},
-      {"-0", 0x8000000000000000, false},  // negative zero keeps its sign
-      {"-0.000001", 0xBEB0C6F7A0B5ED8D, false},
-      {"2", 0x4000000000000000, false},
-      {"-2", 0xC000000000000000, false},
-      {"-2.0000001", 0xC00000000D6BF94D, false},
-      {"-3", 0xC008000000000000, false},
-      {"-1000", 0xC08F400000000000, false},
-      {"-2.4375", 0xC003800000000000, false},
-      {"1e40", 0x483D6329F1C35CA5, false},
-      {"-1e40", 0xC83D6329F1C35CA5, false},
-      {"-0.9999", 0xBFEFFF2E48E8A71E, false},
-      {"-1.0001", 0xBFF00068DB8BAC71, false},
-      {"-1", 0xBFF0000000000000, false},
-      {"-1.0", 0xBFF0000000000000, false},
-      {"-1.000", 0xBFF0000000000000, false},
-      {"-1.00000000000000001", 0xBFF0000000000000, false},  // refused like -1
+      {"1", 0x3FF0000000000000, 0},
+      {"0", 0x0000000000000000, 0},
+      {"-0", 0x8000000000000000, 0},  // negative zero keeps its sign
+      {"-0.000001", 0xBEB0C6F7A0B5ED8D, kInexact},
+      {"2", 0x4000000000000000, 0},
+      {"-2", 0xC000000000000000, 0},
+      {"-2.0000001", 0xC00000000D6BF94D, kInexact},
+      {"-3", 0xC008000000000000, 0},
+      {"-1000", 0xC08F400000000000, 0},
+      {"-2.4375", 0xC003800000000000, 0},
+      {"1e40", 0x483D6329F1C35CA5, kInexact},
+      {"-1e40", 0xC83D6329F1C35CA5, kInexact},
+      {"-0.9999", 0xBFEFFF2E48E8A71E, kInexact},
+      {"-1.0001", 0xBFF00068DB8BAC71, kInexact},
+      {"-1", 0xBFF0000000000000, 0},
+      {"-1.0", 0xBFF0000000000000, 0},
+      {"-1.000", 0xBFF0000000000000, 0},
+      {"-1.00000000000000001", 0xBFF0000000000000, kInexact},  // refused like -1
       // Zeros: no digit, zero digits, any exponent, and the sign.
-      {".", 0x0000000000000000, false},
-      {"-.", 0x8000000000000000, false},
-      {"e5", 0x0000000000000000, false},
-      {"-e5", 0x8000000000000000, false},
-      {"+.e-7", 0x0000000000000000, false},
-      {"0e999999999999999999999999999999999999999999999999999999999999", 0, false},
-      {"-000.000e-99999", 0x8000000000000000, false},
+      {".", 0x0000000000000000, 0},
+      {"-.", 0x8000000000000000, 0},
+      {"e5", 0x0000000000000000, 0},
+      {"-e5", 0x8000000000000000, 0},
+      {"+.e-7", 0x0000000000000000, 0},
+      {"0e999999999999999999999999999999999999999999999999999999999999", 0, 0},
+      {"-000.000e-99999", 0x8000000000000000, 0},
       // 64-byte tokens: the integer needs more than 64 bits and is rounded first.
       {"1234567890123456789012345678901234567890123456789012345678901234", 0x4D080230187937A3,
-       false},
+       kInexact},
       {"9999999999999999999999999999999999999999999999999999999999999999", 0x4D384F03E93FF9F5,
-       false},
-      {"0000000000000000000000000000000000000000000000000000000000000001", 0x3FF0000000000000,
-       false},
+       kInexact},
+      {"0000000000000000000000000000000000000000000000000000000000000001", 0x3FF0000000000000, 0},
       {"-.00000000000000000000000000000000000000000000000000000000000001", 0xB310747DDDDF22A8,
-       false},
+       kInexact},
       // The integer's rounding to extended: a tie of two extended values with one more bit set
       // far below, in the lowest word (2^130 + 2^77 + 2^66 + 1, 2^200 + 2^147 + 2^136 + 1). It
       // rounds up, and so the double too; losing that bit would give a tie of two doubles.
-      {"1361129467683754005043012857850557890561", 0x4810000000000001, false},
-      {"1606938044258990454035035966517907981454573074472217545277441", 0x4C70000000000001, false},
+      {"1361129467683754005043012857850557890561", 0x4810000000000001, kInexact},
+      {"1606938044258990454035035966517907981454573074472217545277441", 0x4C70000000000001,
+       kInexact},
       // Exponents of 60 digits.
-      {"1e000000000000000000000000000000000000000000000000000000000001", 0x4024000000000000, false},
-      {"1e999999999999999999999999999999999999999999999999999999999999", 0x7FF0000000000000, true},
-      {"-1e99999999999999999999999999999999999999999999999999999999999", 0xFFF0000000000000, true},
-      {"1e-99999999999999999999999999999999999999999999999999999999999", 0x0000000000000000, false},
-      {"-1e-9999999999999999999999999999999999999999999999999999999999", 0x8000000000000000, false},
+      {"1e000000000000000000000000000000000000000000000000000000000001", 0x4024000000000000, 0},
+      {"1e999999999999999999999999999999999999999999999999999999999999", 0x7FF0000000000000,
+       kOverflow},
+      {"-1e99999999999999999999999999999999999999999999999999999999999", 0xFFF0000000000000,
+       kOverflow},
+      {"1e-99999999999999999999999999999999999999999999999999999999999", 0x0000000000000000,
+       kUnderflow},
+      {"-1e-9999999999999999999999999999999999999999999999999999999999", 0x8000000000000000,
+       kUnderflow},
       // Digits and exponent that cancel: the value is in range whatever the exponent's size.
-      {"1000000000000000000000000000000000000000000000000000000000e-57", 0x3FF0000000000000, false},
+      {"1000000000000000000000000000000000000000000000000000000000e-57", 0x3FF0000000000000,
+       kInexact},
       // Below the double range: subnormals, and zero without an error.
-      {"1e-400", 0x0000000000000000, false},
-      {"-1e-400", 0x8000000000000000, false},
-      {"4.9406564584124654e-324", 0x0000000000000001, false},
-      {"2.4703282292062327e-324", 0x0000000000000000, false},  // just below half the least
-      {"2.4703282292062328e-324", 0x0000000000000001, false},  // just above it
-      {"2.2250738585072011e-308", 0x000FFFFFFFFFFFFF, false},
-      {"2.2250738585072014e-308", 0x0010000000000000, false},
+      {"1e-400", 0x0000000000000000, kUnderflow},
+      {"-1e-400", 0x8000000000000000, kUnderflow},
+      {"4.9406564584124654e-324", 0x0000000000000001, kUnderflow},
+      {"2.4703282292062327e-324", 0x0000000000000000, kUnderflow},  // just below half the least
+      {"2.4703282292062328e-324", 0x0000000000000001, kUnderflow},  // just above it
+      {"2.2250738585072011e-308", 0x000FFFFFFFFFFFFF, kUnderflow},
+      {"2.2250738585072014e-308", 0x0010000000000000, kInexact},
+      // Below the least normal, but onto it once rounded: tiny before rounding, not after, so
+      // inexact without underflow (the double's tininess is decided after rounding).
+      {"22250738585072012596e-327", 0x0010000000000000, kInexact},
       // Beyond the double range: the overflow flag.
-      {"1.7976931348623157e308", 0x7FEFFFFFFFFFFFFF, false},
-      {"1.7976931348623158e308", 0x7FEFFFFFFFFFFFFF, false},  // below the largest + half a unit
-      {"1.7976931348623159e308", 0x7FF0000000000000, true},
-      {"1e308", 0x7FE1CCF385EBC8A0, false},
-      {"1e309", 0x7FF0000000000000, true},
-      {"-1e309", 0xFFF0000000000000, true},
-      {"1e4933", 0x7FF0000000000000, true},  // beyond extended as well
+      {"1.7976931348623157e308", 0x7FEFFFFFFFFFFFFF, kInexact},
+      {"1.7976931348623158e308", 0x7FEFFFFFFFFFFFFF, kInexact},  // below the largest + half a unit
+      {"1.7976931348623159e308", 0x7FF0000000000000, kOverflow},
+      {"1e308", 0x7FE1CCF385EBC8A0, kInexact},
+      {"1e309", 0x7FF0000000000000, kOverflow},
+      {"-1e309", 0xFFF0000000000000, kOverflow},
+      {"1e4933", 0x7FF0000000000000, kOverflow},  // beyond extended as well
       // Double rounding: the value rounds to extended onto a tie of two doubles, which then goes
       // to the even one; rounding straight to double would give the other (the last hex digit).
-      {"36893488147419107329", 0x4400000000000000, false},  // 2^65 + 2^12 + 1: the integer
-      {"1.000000000000000111023", 0x3FF0000000000000, false},
-      {"1.00000000000000011102230246251565404236316680908203126", 0x3FF0000000000000, false},
-      {"3365068072642872193e21", 0x4823C73112BD4ACE, false},    // 64x64 product
-      {"6408756209276788570e189", 0x6B13F62F90C192D0, false},   // chained products
-      {"1757487050154640007e-8", 0x42105E2CF7962F84, false},    // one quotient
-      {"8317217904481199221e-13", 0x412961D394B59DB0, false},   // one quotient
-      {"7940405441399908798e-29", 0x3DD5D390478C281E, false},   // chained quotients
-      {"6147073899709171805e-273", 0x0B27131AF9EBDACC, false},  // chained quotients
-      {"9123751264035503880e-327", 0x00068F88DB194B92, false},  // a subnormal double
-      {"733268872351422838989902693460969787932e-80", 0x376470C8126A1E48, false},
+      {"36893488147419107329", 0x4400000000000000, kInexact},  // 2^65 + 2^12 + 1: the integer
+      {"1.000000000000000111023", 0x3FF0000000000000, kInexact},
+      {"1.00000000000000011102230246251565404236316680908203126", 0x3FF0000000000000, kInexact},
+      {"3365068072642872193e21", 0x4823C73112BD4ACE, kInexact},      // 64x64 product
+      {"6408756209276788570e189", 0x6B13F62F90C192D0, kInexact},     // chained products
+      {"1757487050154640007e-8", 0x42105E2CF7962F84, kInexact},      // one quotient
+      {"8317217904481199221e-13", 0x412961D394B59DB0, kInexact},     // one quotient
+      {"7940405441399908798e-29", 0x3DD5D390478C281E, kInexact},     // chained quotients
+      {"6147073899709171805e-273", 0x0B27131AF9EBDACC, kInexact},    // chained quotients
+      {"9123751264035503880e-327", 0x00068F88DB194B92, kUnderflow},  // a subnormal double
+      {"733268872351422838989902693460969787932e-80", 0x376470C8126A1E48, kInexact},
   };
   for (const ValueRow& row : rows) {
     const std::string_view token = row.token;
@@ -347,11 +364,15 @@ TEST_F(RealRead, ValueTable) {
     EXPECT_EQ(got.error, TokenError::kNone) << token;
     EXPECT_EQ(got.bits, row.bits) << std::hex << "token \"" << token << "\" (" << Hex(token)
                                   << ") reads as " << got.bits;
-    EXPECT_EQ((got.flags & rtl::kFloatOverflow) != 0, row.overflow) << token;
+    EXPECT_EQ(got.flags, row.flags)
+        << std::hex << "token \"" << token << "\" leaves status " << got.flags;
     const real_read_ref::Result want = real_read_ref::Read(token);
     EXPECT_EQ(want.bits, row.bits)
         << std::hex << "reference, token \"" << token << "\" reads as " << want.bits;
-    EXPECT_EQ(want.overflow, row.overflow) << "reference, token \"" << token << "\"";
+    EXPECT_EQ(want.overflow, (row.flags & rtl::kFloatOverflow) != 0)
+        << "reference, token \"" << token << "\"";
+    EXPECT_EQ(want.inexact, (row.flags & rtl::kFloatInexact) != 0)
+        << "reference, token \"" << token << "\"";
   }
 }
 
@@ -787,6 +808,46 @@ TEST_F(RealRead, PowersBesideAndBeyondTheTable) {
           if (token.size() > rtl::kMaxTokenLength) continue;
           Agrees(token);
         }
+      }
+    }
+  }
+}
+
+// The exact multiword scaling on its own, over every power of ten of the table whose power of
+// five needs more than a word: sig × 2^e2 × 10^k against the exact fraction rounded once to 64
+// bits. A token reaches it only where a truncated product cannot decide (about one in 2^61), so
+// the sweeps above meet it at a few exponents only.
+TEST_F(RealRead, MultiwordScalingIsExactAcrossTheTable) {
+  using real_read_ref::Big;
+  namespace reader = rtl::reader;
+  std::mt19937_64 rng(0x5EED0007);
+  for (int k = reader::kExp10Zero + 1; k < reader::kExp10Overflow && failures_ < 20; ++k) {
+    if (k >= -reader::kPow5Max && k <= reader::kPow5Max) continue;
+    for (int i = 0; i < 8; ++i) {
+      const bool sign = rng() % 2 != 0;
+      const uint64_t sig = rng() | uint64_t{1} << 63;
+      // From the head's shift (-63..0) to the rounded integer of a whole token (up to 2^213).
+      const int32_t e2 = Uniform(rng, -63, 150);
+      Big num = k >= 0 ? Multiply(Big(sig), real_read_ref::PowerOfTen(k)) : Big(sig);
+      Big den = k >= 0 ? Big(1) : real_read_ref::PowerOfTen(-k);
+      if (e2 >= 0) {
+        num.ShiftLeft(e2);
+      } else {
+        den.ShiftLeft(-e2);
+      }
+      const real_read_ref::Rounded want = real_read_ref::RoundFraction(num, den, 64, -20000);
+      rtl::ClearFloatStatus();
+      const rtl::Extended got = reader::ScaleWords(sign, sig, e2, k);
+      const unsigned flags = rtl::GetFloatStatus();
+      // got == sig × 2^(exp - 16383 - 63)
+      if (got.sign() != sign || got.sig() != want.sig ||
+          got.exp() - rtl::extended_format::kExpBias - 63 != want.exp ||
+          flags != (want.inexact ? rtl::kFloatInexact : 0u)) {
+        ADD_FAILURE() << std::hex << "sig " << sig << std::dec << " × 2^" << e2 << " × 10^" << k
+                      << ": " << std::hex << got.sign_exp() << ":" << got.sig() << " flags "
+                      << flags << ", exact rounding " << want.sig << std::dec << " × 2^" << want.exp
+                      << (want.inexact ? " inexact" : "");
+        ++failures_;
       }
     }
   }
