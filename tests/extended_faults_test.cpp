@@ -184,48 +184,16 @@ TEST_F(FaultTest, KnownResults) {
             0x3FF0000000000000u);
 }
 
-// Round-and-pack takes a significand without its integer bit too (its contract; no operation
-// passes one today): it shifts sig and extra up as one, then rounds as for any other value.
-TEST_F(FaultTest, RoundPackNormalizesTheSignificandFirst) {
-  struct Row {
-    bool sign;
-    int32_t exp;
-    uint64_t sig, extra;
-    Extended rounded;
-    bool inexact;
-  };
-  const Row rows[] = {
-      {false, 0x3FFF, 0x4000000000000000, 0, Extended::FromBits(0x3FFE, 0x8000000000000000), false},
-      // All of the value in extra; then a sig of 1 whose extra gives the second bit.
-      {false, 0x3FFF, 0, 0x8000000000000000, Extended::FromBits(0x3FBF, 0x8000000000000000), false},
-      {false, 0x3FFF, 1, 0x8000000000000000, Extended::FromBits(0x3FC0, 0xC000000000000000), false},
-      // Zero keeps its sign and raises nothing.
-      {true, 0x3FFF, 0, 0, Extended::FromBits(0x8000, 0), false},
-      // Bits of extra left below the shifted sig still round it: a tie to even that carries into
-      // a new exponent, a tie that stays, and a sticky bit below the 64 that rounds down.
-      {false, 0x3FFF, 0x7FFFFFFFFFFFFFFF, 0xC000000000000000,
-       Extended::FromBits(0x3FFF, 0x8000000000000000), true},
-      {true, 0x3FFF, 0x7FFFFFFFFFFFFFFF, 0x4000000000000000,
-       Extended::FromBits(0xBFFE, 0xFFFFFFFFFFFFFFFE), true},
-      {false, 0x3FFF, 1, 1, Extended::FromBits(0x3FC0, 0x8000000000000000), true},
-      // Shifted below the normal range: an exact denormal, no underflow.
-      {false, 1, 0x4000000000000000, 0, Extended::FromBits(0, 0x4000000000000000), false},
-  };
-  for (const Row& row : rows) {
-    ClearFloatStatus();
-    const Extended z = ext::RoundPackToExtended(row.sign, row.exp, row.sig, row.extra);
-    EXPECT_TRUE(SameBitsAs(z, row.rounded))
-        << std::hex << row.exp << ":" << row.sig << ":" << row.extra << " gave " << z.sign_exp()
-        << ":" << z.sig();
-    EXPECT_EQ(GetFloatStatus(), row.inexact ? kFloatInexact : 0u)
-        << std::hex << row.exp << ":" << row.sig << ":" << row.extra;
-  }
-  // The double's round-and-pack keeps a zero's sign too, and raises nothing.
-  ClearFloatStatus();
-  EXPECT_EQ(ext::RoundPackToDoubleBits(true, 0x3FFF, 0, false), 0x8000000000000000u);
-  EXPECT_EQ(ext::RoundPackToDoubleBits(false, 0x3FFF, 0, false), 0u);
-  EXPECT_EQ(GetFloatStatus(), 0u);
+// Round-and-pack takes a normalized significand, as every operation and the reader give it
+// (extended_round_pack.cpp says why each does); a caller that broke that contract would stop on
+// the assertion, in the builds that keep assertions.
+#if !defined(NDEBUG)
+TEST(RoundPackDeathTest, AnUnnormalizedSignificandStops) {
+  EXPECT_DEATH(ext::RoundPackToExtended(false, 0x3FFF, 0x4000000000000000, 0), "normalized");
+  EXPECT_DEATH(ext::RoundPackToExtended(true, 0x3FFF, 0, 0), "normalized");
+  EXPECT_DEATH(ext::RoundPackToDoubleBits(false, 0x3FFF, 0, false), "normalized");
 }
+#endif
 
 }  // namespace
 }  // namespace rtl

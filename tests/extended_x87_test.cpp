@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdint>
 #include <string>
 
 #include "extended_operands.h"
@@ -131,6 +132,71 @@ TEST_F(X87Test, ToDoubleMatches) {
   OperandGenerator gen(7);
   for (int i = 0; i < kRandomCases; ++i)
     CheckToDouble(ToDoubleOperand(gen), &diffs);
+  EXPECT_EQ(diffs.count(), 0) << diffs.text();
+}
+
+TEST_F(X87Test, FromInt32Matches) {
+  x87::ReferenceState state;
+  Differences diffs;
+  auto check = [&](int32_t i) {
+    Extended z;
+    const unsigned flags = x87::FlagsOf([&] { z = Extended::FromInt32(i); });
+    const x87::Result want = x87::FromInt32(i);
+    if (!SameBits(z, want.z) || flags != want.flags) {
+      diffs.Add("fromint32 " + std::to_string(i) + ": got " + Hex(z) + " " + FlagsHex(flags) +
+                ", x87 " + Hex(want.z) + " " + FlagsHex(want.flags));
+    }
+  };
+  for (const int32_t i : {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX - 1, INT32_MAX})
+    check(i);
+  OperandGenerator gen(8);
+  for (int i = 0; i < kRandomCases; ++i) {
+    // Every magnitude from one bit to 32.
+    const auto bits = static_cast<uint32_t>(gen.Bits() >> (32 + gen.Below(32)));
+    check(static_cast<int32_t>(gen.Below(2) != 0 ? bits : 0u - bits));
+  }
+  EXPECT_EQ(diffs.count(), 0) << diffs.text();
+}
+
+// FXAM's class of each of our classes (the NaNs' quiet bit FXAM does not tell).
+unsigned ExaminedKind(ExtendedClass c) {
+  switch (c) {
+    case ExtendedClass::kSignalingNaN:
+    case ExtendedClass::kQuietNaN:
+      return 1;
+    case ExtendedClass::kNormal:
+      return 2;
+    case ExtendedClass::kInfinity:
+      return 3;
+    case ExtendedClass::kZero:
+      return 4;
+    case ExtendedClass::kDenormal:
+      return 6;
+    case ExtendedClass::kUnsupported:
+      break;
+  }
+  return 0;
+}
+
+TEST_F(X87Test, ClassifyMatchesExamine) {
+  x87::ReferenceState state;
+  Differences diffs;
+  auto check = [&](Extended a) {
+    ExtendedClass c = ExtendedClass::kZero;
+    const unsigned flags = x87::FlagsOf([&] { c = Classify(a); });
+    const x87::Examined want = x87::Examine(a);
+    if (ExaminedKind(c) != want.kind || want.sign != a.sign() || flags != 0) {
+      diffs.Add("classify " + Hex(a) + ": got " + std::to_string(static_cast<int>(c)) + " " +
+                FlagsHex(flags) + ", fxam " + std::to_string(want.kind));
+    }
+  };
+  for (const Extended a : ClassOperands())
+    check(a);
+  OperandGenerator gen(9);
+  for (int i = 0; i < kRandomCases; ++i) {
+    check(gen.Operand());
+    check(Extended::FromBits(static_cast<uint16_t>(gen.Bits()), gen.Bits()));
+  }
   EXPECT_EQ(diffs.count(), 0) << diffs.text();
 }
 

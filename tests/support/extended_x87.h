@@ -109,16 +109,42 @@ inline uint64_t ToDouble(Extended a, unsigned* flags) {
   return std::bit_cast<uint64_t>(d);
 }
 
-// Loading a double (FLD m64).
-inline Result FromDouble(uint64_t bits) {
-  const double d = std::bit_cast<double>(bits);
-  long double z;
+// Loading a value of another format into a register and storing it as it is: FromDouble the
+// double with these bits (`fld m64`; the bits never pass through a double variable, which x87
+// code could copy through a register and so quiet a signaling NaN), FromInt32 an int32
+// (`fild m32`).
+#define RTL_X87_LOAD(name, type, insn)                                      \
+  inline Result name(type value) {                                          \
+    long double z;                                                          \
+    uint16_t status;                                                        \
+    __asm__ volatile("fnclex\n\t" insn " %[v]\n\tfstpt %[z]\n\tfnstsw %[s]" \
+                     : [z] "=m"(z), [s] "=m"(status)                        \
+                     : [v] "m"(value)                                       \
+                     : "st");                                               \
+    return {FromLong(z), status & 0x3Fu};                                   \
+  }
+RTL_X87_LOAD(FromDouble, uint64_t, "fldl")
+RTL_X87_LOAD(FromInt32, int32_t, "fildl")
+#undef RTL_X87_LOAD
+
+// FXAM's answer for A in ST(0): the condition bits C3, C2 and C0 as 0b(C3)(C2)(C0), and C1, the
+// sign.
+struct Examined {
+  unsigned kind;  // 0 unsupported, 1 NaN, 2 normal, 3 infinity, 4 zero, 6 denormal
+  bool sign;
+};
+inline Examined Examine(Extended a) {
+  const long double la = ToLong(a);
   uint16_t status;
-  __asm__ volatile("fnclex\n\tfldl %[d]\n\tfstpt %[z]\n\tfnstsw %[s]"
-                   : [z] "=m"(z), [s] "=m"(status)
-                   : [d] "m"(d)
+  __asm__ volatile("fldt %[a]\n\tfxam\n\tfnstsw %[s]\n\tfstp %%st(0)"
+                   : [s] "=m"(status)
+                   : [a] "m"(la)
                    : "st");
-  return {FromLong(z), status & 0x3Fu};
+  const unsigned c0 = (status >> 8) & 1;
+  const unsigned c1 = (status >> 9) & 1;
+  const unsigned c2 = (status >> 10) & 1;
+  const unsigned c3 = (status >> 14) & 1;
+  return {(c3 << 2) | (c2 << 1) | c0, c1 != 0};
 }
 
 // The control word with every fault masked, a 64-bit significand and rounding to nearest.

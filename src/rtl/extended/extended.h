@@ -39,6 +39,9 @@ class Extended {
   // quiet, as loading it into an x87 register does).
   static Extended FromDouble(double value);
 
+  // The exact value of an integer, as the x87's FILD loads it: never rounds, raises no flag.
+  static Extended FromInt32(int32_t value);
+
   constexpr uint16_t sign_exp() const { return sign_exp_; }
   constexpr uint64_t sig() const { return sig_; }
   constexpr bool sign() const { return (sign_exp_ >> 15) != 0; }
@@ -83,6 +86,30 @@ double ToDouble(Extended a);
 // the default NaN); a NaN gives a quiet NaN.
 Extended Cos(Extended a);
 
+// The class of an encoding, as the x87's FXAM examines it (the sign is sign()). Each encoding has
+// exactly one class:
+//   kSignalingNaN, kQuietNaN  exponent all ones, integer bit set, fraction nonzero; quiet when
+//                             the bit below the integer bit is set
+//   kInfinity                 exponent all ones, integer bit set, fraction zero
+//   kZero                     exponent and significand zero
+//   kDenormal                 exponent zero, significand nonzero: a denormal, or a
+//                             pseudo-denormal (integer bit set), which FXAM also calls denormal
+//                             and every operation reads as the value it encodes
+//   kNormal                   exponent 1..0x7FFE, integer bit set
+//   kUnsupported              exponent nonzero, integer bit clear: an unnormal, a pseudo-NaN or
+//                             a pseudo-infinity, which every operation rejects as invalid
+enum class ExtendedClass {
+  kSignalingNaN,
+  kQuietNaN,
+  kInfinity,
+  kZero,
+  kDenormal,
+  kNormal,
+  kUnsupported,
+};
+// Never raises a flag, a signaling NaN included.
+ExtendedClass Classify(Extended a);
+
 // Status flags and fault masks, with the bit positions of the x87 status and control words.
 enum FloatFlag : unsigned {
   kFloatInvalid = 0x01,
@@ -96,6 +123,11 @@ inline constexpr unsigned kFloatAllFaults = 0x3F;
 // The mask the run-time loads at start: only denormal, underflow and inexact are masked.
 inline constexpr unsigned kFloatDefaultMask = kFloatDenormal | kFloatUnderflow | kFloatInexact;
 
+// The flags and the mask are one state of the process, shared by every thread, where an x87's
+// status and control words belong to each thread: a program that computes on several threads
+// must keep the flags it reads on one of them. (Per-thread state costs a cycle or so in every
+// operation, a call in some builds; the programs run one thread.)
+//
 // Sticky status flags: every operation ORs in what it met; only ClearFloatStatus clears them.
 unsigned GetFloatStatus();
 void ClearFloatStatus();

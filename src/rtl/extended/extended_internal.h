@@ -44,6 +44,15 @@ inline bool IsZero(Extended a) {
 inline bool IsInf(Extended a) {
   return a.exp() == kExpMax && a.sig() == kIntegerBit;
 }
+// Exponent all ones and a nonzero fraction below the integer bit. Also true of a pseudo-NaN
+// (integer bit clear), so that callers test IsUnsupported first or alongside.
+inline bool IsNaN(Extended a) {
+  return a.exp() == kExpMax && (a.sig() & ~kIntegerBit) != 0;
+}
+// A NaN whose quiet bit, the bit below the integer bit, is clear.
+inline bool IsSignalingNaN(Extended a) {
+  return IsNaN(a) && (a.sig() & kQuietBit) == 0;
+}
 
 // The exponent and normalized significand of a finite nonzero value in the supported encodings:
 // a denormal gets an exponent of 0 or below, so that sig * 2^(exp - 16383 - 63) stays its value.
@@ -98,9 +107,10 @@ inline void CheckFaults(const void* site) {
 // underflow. Each is written in two parts: the common case, a normalized result well inside the
 // normal range, inline here where the callers' compilers can see it; and an out-of-line
 // continuation (extended_round_pack.cpp) that takes over exactly where the inline part stops,
-// for a significand that is not normalized, a result in the top binade or beyond, and a result
-// below the normal range. Both round to nearest with ties to even and set inexact, underflow
-// (tininess after rounding, as the x87 unit detects it) and overflow.
+// for a result in the top binade or beyond and a result below the normal range. Both take a
+// normalized significand (bit 63 set), which every caller has; the continuations assert it. Both
+// round to nearest with ties to even and set inexact, underflow (tininess after rounding, as the
+// x87 unit detects it) and overflow.
 
 // The continuations: only the inline routines below call them.
 Extended RoundPackToExtendedRest(bool sign, int32_t exp, uint64_t sig, uint64_t extra);
@@ -134,9 +144,8 @@ inline uint64_t RoundDoubleSig(uint64_t sigD, uint64_t low) {
 }
 
 // The value (sig + extra / 2^64) * 2^(exp - 16383 - 63) rounded to the extended format. sig is
-// normalized (bit 63 set) unless the value is zero, or the routine shifts it first; exp may lie
-// anywhere: at 0 or below the value is denormalized (with a jam), at 0x7FFF or above it
-// overflows.
+// normalized (bit 63 set); exp may lie anywhere: at 0 or below the value is denormalized (with a
+// jam), at 0x7FFF or above it overflows.
 inline Extended RoundPackToExtended(bool sign, int32_t exp, uint64_t sig, uint64_t extra) {
   // Below the top binade even a carry out of the significand stays finite.
   if (static_cast<uint32_t>(exp - 1) < kExpMax - 2 && (sig & kIntegerBit) != 0) {
@@ -147,9 +156,9 @@ inline Extended RoundPackToExtended(bool sign, int32_t exp, uint64_t sig, uint64
   return RoundPackToExtendedRest(sign, exp, sig, extra);
 }
 
-// The value (sig + sticky) * 2^(exp - 16383 - 63), sig normalized unless zero and `sticky`
-// meaning "more nonzero bits lie below sig", rounded to double; returns the double's bits,
-// subnormals and overflow included.
+// The value (sig + sticky) * 2^(exp - 16383 - 63), sig normalized and `sticky` meaning "more
+// nonzero bits lie below sig", rounded to double; returns the double's bits, subnormals and
+// overflow included.
 inline uint64_t RoundPackToDoubleBits(bool sign, int32_t exp, uint64_t sig, bool sticky) {
   const int32_t expD = exp - double_format::kExpBiasToExtended;
   // A normal result below the largest binade, which no rounding can carry out of the range.
@@ -192,14 +201,6 @@ RTL_ALWAYS_INLINE auto Checked(const Args&... args) {
   const auto z = unchecked(args...);
   CheckFaults(RTL_CALL_SITE());
   return z;
-}
-
-// NaN handling: is a NaN (exponent all ones, fraction below the integer bit nonzero).
-inline bool IsNaN(Extended a) {
-  return a.exp() == kExpMax && (a.sig() & ~kIntegerBit) != 0;
-}
-inline bool IsSignalingNaN(Extended a) {
-  return IsNaN(a) && (a.sig() & kQuietBit) == 0;
 }
 
 }  // namespace rtl::ext

@@ -1,12 +1,13 @@
 // The out-of-line continuations of the two round-and-pack routines of extended_internal.h: each
-// starts where the inline common case stops (a significand that is not normalized, a result in
-// the top binade or beyond, a result below the normal range) and tests nothing that part has
-// already decided.
+// starts where the inline common case stops (a result in the top binade or beyond, a result
+// below the normal range) and tests nothing that part has already decided.
 //
 // A result is tiny when it is nonzero and, once rounded to the format's precision with an
 // unbounded exponent, still lies below the smallest normal value ("tininess after rounding", as
 // the x87 unit detects it). Underflow is flagged for a tiny result that is inexact once
 // denormalized; overflow delivers an infinity.
+#include <cassert>
+
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_internal.h"
 
@@ -41,15 +42,16 @@ uint64_t DoubleOverflow(uint64_t signBit) {
 
 }  // namespace
 
+// Every caller hands over a normalized, nonzero sig: the sum of two aligned significands (at
+// least the larger one) and the difference shifted by its leading zeros, x - x being +0 before
+// any rounding (extended_add.cpp); a product of two normalized significands shifted to bit 127
+// (extended_mul.cpp); a quotient whose dividend is halved when it is the larger
+// (extended_div.cpp); the cosine's 1 - z C(z) >= 0.70 and its sine shifted to bit 255, or the
+// value just below 1 (extended_cos.cpp); and the reader's products, quotients and words, each
+// shifted by its own leading zeros (real_read_scale.h, real_read_scale.cpp). The inline part
+// still routes any other sig here, where the assertion names the broken contract.
 Extended RoundPackToExtendedRest(bool sign, int32_t exp, uint64_t sig, uint64_t extra) {
-  if ((sig & kIntegerBit) == 0) {
-    // Shift sig and extra left as one until bit 63 is set; the normalized value goes round again.
-    const uint128 value = Join128(sig, extra);
-    if (value == 0) return Pack(sign, 0, 0);
-    const int shift = CountLeadingZeros128(value);
-    const uint128 normalized = value << shift;
-    return RoundPackToExtended(sign, exp - shift, High64(normalized), Low64(normalized));
-  }
+  assert((sig & kIntegerBit) != 0 && "round-and-pack takes a normalized significand");
   if (exp <= 0) return RoundPackTiny(sign, exp, sig, extra);
   if (exp >= kExpMax) return Overflow(sign);
   // The top binade, exp == 0x7FFE: a carry out of the significand overflows.
@@ -58,9 +60,12 @@ Extended RoundPackToExtendedRest(bool sign, int32_t exp, uint64_t sig, uint64_t 
   return Pack(sign, exp, sig);
 }
 
+// Both callers hand over a normalized, nonzero sig: ToDouble unpacks a finite nonzero operand
+// (a zero never gets here), and the reader's fast path a product of a nonzero token already
+// rounded to a normal extended value.
 uint64_t RoundPackToDoubleBitsRest(bool sign, int32_t exp, uint64_t sig, bool sticky) {
+  assert((sig & kIntegerBit) != 0 && "round-and-pack takes a normalized significand");
   const uint64_t signBit = static_cast<uint64_t>(sign) << 63;
-  if (sig == 0) return signBit;
   const int32_t expD = exp - double_format::kExpBiasToExtended;
   if (expD >= double_format::kExpMax) return DoubleOverflow(signBit);
   if (expD <= 0) {
