@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "extended_values.h"
 #include "rtl/base/errors.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_cos_table.h"
@@ -24,7 +25,6 @@
 // for large arguments.
 #if defined(__x86_64__) && LDBL_MANT_DIG == 64 && defined(__GLIBC__)
 #define COS_HAVE_X87_LONG_DOUBLE 1
-#include "extended_values.h"
 #include "extended_x87.h"
 #endif
 
