@@ -4,13 +4,20 @@
 # (32-bit x86, 32-bit ARM, 64-bit big-endian) under qemu-user, and natively with the standard C++
 # form of every compiler extension (portable). .ci/run installs the packages (g++-mingw-w64-x86-64,
 # wine64, g++-aarch64-linux-gnu, g++-i686-linux-gnu, g++-arm-linux-gnueabihf, g++-s390x-linux-gnu,
-# qemu-user) and calls this script. Each workflow's time is printed after it.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+# qemu-user) and calls this script. Each workflow's result and time are printed after it.
+# Every workflow runs, whichever failed before it; the exit code is nonzero when any failed.
+set -uo pipefail
+cd "$(dirname "$0")/.." || exit 1
 
+failed=0
 for preset in windows aarch64 i686 armhf s390x portable; do
   echo "== ${preset} =="
   start=${SECONDS}
-  cmake --workflow --preset "${preset}"
-  echo "== ${preset}: $((SECONDS - start)) s =="
+  result=pass
+  if ! cmake --workflow --preset "${preset}"; then
+    result=FAIL
+    failed=1
+  fi
+  echo "== ${preset}: ${result}, $((SECONDS - start)) s =="
 done
+exit "${failed}"

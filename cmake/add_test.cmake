@@ -13,7 +13,7 @@ function(rtl_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE rtl rtl_test_support GTest::gtest GTest::gtest_main ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_options(${name} PRIVATE ${RTL_WARNINGS} ${RTL_WARNINGS_AS_ERRORS})
+  rtl_set_warnings(${name} ERRORS)
   target_compile_definitions(${name} PRIVATE
     RTL_TEST_DATA_DIR="${RTL_TEST_DATA_DIR}")
   add_test(NAME ${name} COMMAND ${name})

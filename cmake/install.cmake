@@ -1,31 +1,69 @@
-# Install rules: the two programs into bin, their manual pages into share/man/man1, and the
-# README, licence and changelog into share/doc/<project>. `cmake --install <build> --prefix
-# <dir>` lays out exactly what the packages (cmake/package.cmake) hold.
+# Install rules: the programs of RTL_PROGRAMS into bin (cmake/programs.cmake), their manual pages
+# into share/man/man1, and the README, licence and changelog into share/doc/<project>.
+# `cmake --install <build> --prefix <dir>` lays out what the packages (cmake/package.cmake) hold,
+# apart from the files that only the Debian package carries (the Debian changelog and the lintian
+# overrides: the component `debian`, installed only where it is asked for by name, as CPack
+# does).
 #
 # On Linux the layout is Debian's: manual pages and changelogs compressed with gzip -9n, the
-# upstream changelog as changelog.gz, the Debian changelog (changelog.Debian.gz) and the
-# machine-readable copyright file beside it, and the package's lintian overrides
-# (cmake/debian/).
-include(GNUInstallDirs)
-
-install(TARGETS pwcalc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET costab)
-  install(TARGETS costab RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+# upstream changelog as changelog.gz. On Windows, which has no man, the manual pages are rendered
+# as text into the documents' folder.
 
 # The manual pages name the version in their title line; a version raised without them would
-# install pages that name the old one.
-foreach(page pwcalc.1 costab.1)
-  file(STRINGS ${PROJECT_SOURCE_DIR}/docs/man/${page} title REGEX "^\\.TH ")
+# install pages that name the old one. The changelog names it in the heading of its newest
+# release.
+foreach(program IN LISTS RTL_PROGRAMS)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/docs/man/${program}.1 title REGEX "^\\.TH ")
   if(NOT title MATCHES "\"${PROJECT_NAME} ${PROJECT_VERSION}\"")
-    message(FATAL_ERROR "docs/man/${page}: the .TH line (${title}) does not name "
+    message(FATAL_ERROR "docs/man/${program}.1: the .TH line (${title}) does not name "
                         "${PROJECT_NAME} ${PROJECT_VERSION}")
   endif()
 endforeach()
+# The changelog names it in the heading of its newest release, with the release's date, which the
+# Debian changelog takes too.
+file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md release REGEX "^## \\[[0-9]" LIMIT_COUNT 1)
+if(NOT release MATCHES "^## \\[${PROJECT_VERSION}\\] - ([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+  message(FATAL_ERROR "CHANGELOG.md: the newest release's heading (${release}) is not "
+                      "\"## [${PROJECT_VERSION}] - YYYY-MM-DD\"")
+endif()
+# The date as Debian's changelog writes it ("Tue, 22 Dec 2026"); the day of the week by
+# Sakamoto's method.
+set(_year ${CMAKE_MATCH_1})
+set(_day_text ${CMAKE_MATCH_3})
+math(EXPR _month "1${CMAKE_MATCH_2} - 100")
+math(EXPR _day "1${CMAKE_MATCH_3} - 100")
+math(EXPR _month_index "${_month} - 1")
+set(_offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+list(GET _offsets ${_month_index} _offset)
+set(_y ${_year})
+if(_month LESS 3)
+  math(EXPR _y "${_year} - 1")
+endif()
+math(EXPR _weekday "(${_y} + ${_y} / 4 - ${_y} / 100 + ${_y} / 400 + ${_offset} + ${_day}) % 7")
+set(_names Sun Mon Tue Wed Thu Fri Sat)
+list(GET _names ${_weekday} _weekday_name)
+set(_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(GET _names ${_month_index} _month_name)
+set(RTL_RELEASE_DATE "${_weekday_name}, ${_day_text} ${_month_name} ${_year}")
 
-# Windows has no man; its ZIP carries the programs and the plain-text documents only.
 if(WIN32)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+  # The manual pages as UTF-8 text with CR LF line ends, rendered by groff from the same sources
+  # at build time.
+  find_program(RTL_GROFF groff REQUIRED)
+  mark_as_advanced(RTL_GROFF)
+  set(_manual_files "")
+  foreach(program IN LISTS RTL_PROGRAMS)
+    set(output ${PROJECT_BINARY_DIR}/manual/${program}.txt)
+    add_custom_command(
+      OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -DGROFF=${RTL_GROFF} -DPAGE=${PROJECT_SOURCE_DIR}/docs/man/${program}.1
+              -DOUTPUT=${output} -P ${PROJECT_SOURCE_DIR}/cmake/render_manual.cmake
+      DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/${program}.1 ${PROJECT_SOURCE_DIR}/cmake/render_manual.cmake
+      VERBATIM)
+    list(APPEND _manual_files ${output})
+  endforeach()
+  add_custom_target(manual_text ALL DEPENDS ${_manual_files})
+  install(FILES ${_manual_files} ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
                 ${PROJECT_SOURCE_DIR}/CHANGELOG.md
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
   return()
@@ -52,16 +90,30 @@ function(_install_gz source name)
     VERBATIM)
   set(_install_gz_files ${_install_gz_files} ${output} PARENT_SCOPE)
 endfunction()
-_install_gz(${PROJECT_SOURCE_DIR}/docs/man/pwcalc.1 pwcalc.1)
-_install_gz(${PROJECT_SOURCE_DIR}/docs/man/costab.1 costab.1)
+set(_man_pages "")
+foreach(program IN LISTS RTL_PROGRAMS)
+  _install_gz(${PROJECT_SOURCE_DIR}/docs/man/${program}.1 ${program}.1)
+  list(APPEND _man_pages ${_install_gz_dir}/${program}.1.gz)
+endforeach()
 _install_gz(${PROJECT_SOURCE_DIR}/CHANGELOG.md changelog)
 _install_gz(${_install_gz_dir}/changelog.Debian changelog.Debian)
 add_custom_target(install_gz ALL DEPENDS ${_install_gz_files})
 
-install(FILES ${_install_gz_dir}/pwcalc.1.gz ${_install_gz_dir}/costab.1.gz
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The lintian overrides: each program is linked statically on purpose (cmake/programs.cmake).
+set(RTL_LINTIAN_STATIC "")
+foreach(program IN LISTS RTL_PROGRAMS)
+  string(APPEND RTL_LINTIAN_STATIC
+         "${PROJECT_NAME}: statically-linked-binary [usr/${CMAKE_INSTALL_BINDIR}/${program}]\n")
+endforeach()
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides.in
+               ${PROJECT_BINARY_DIR}/debian/lintian-overrides @ONLY)
+
+install(FILES ${_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/debian/copyright
-              ${_install_gz_dir}/changelog.gz ${_install_gz_dir}/changelog.Debian.gz
+              ${_install_gz_dir}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${PROJECT_NAME})
+install(FILES ${_install_gz_dir}/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_BINARY_DIR}/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${PROJECT_NAME}
+        COMPONENT debian EXCLUDE_FROM_ALL)

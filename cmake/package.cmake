@@ -1,5 +1,6 @@
 # Packages made with CPack from the install rules (cmake/install.cmake): a .deb on Linux and a
-# .zip holding pwcalc.exe and costab.exe on Windows. Run `cpack` in the build directory.
+# .zip holding the programs (.exe) and their manuals as text on Windows. Run `cpack` in the build
+# directory.
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "The pwcalc developers")
@@ -40,13 +41,19 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # CPACK_DEBIAN_PACKAGE_RELEASE, the Debian revision, is set in cmake/install.cmake, which writes
 # it into the Debian changelog too.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The extended description; CPack puts the summary above it.
+# The extended description, CPack puts the summary above it: a line for each program, the NAME
+# line of its manual page.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "pwcalc asks for a real number x, tells in Russian which case of the piecewise
-function y = a + a/(a+1) + 2.5x applies (a = 3.5x for x >= -2, a = x + 1.5 for
-x < -2) and prints y with four decimals. costab prints a table of x and cos(x)
-with two decimals for x from -pi/3 to pi in steps of 0.1. Both are console
-programs that read standard input and write standard output only.")
+    "Console programs that read standard input and write standard output only:")
+foreach(program IN LISTS RTL_PROGRAMS)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/docs/man/${program}.1 _pkg_name_line REGEX "^${program} \\\\- ")
+  string(REPLACE "\\-" "-" _pkg_name_line "${_pkg_name_line}")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "\n * ${_pkg_name_line}")
+endforeach()
+unset(_pkg_name_line)
+# A line end closes the list, so that CPack, which strips the last line, keeps the last item's
+# indent.
+string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "\n")
 
 # Native builds take their run-time dependencies, with versions, from dpkg-shlibdeps (package
 # dpkg-dev): none for the statically linked programs. A cross build has no dpkg database for the
@@ -59,6 +66,14 @@ if(PKG_DPKG_SHLIBDEPS AND NOT CMAKE_CROSSCOMPILING)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 elseif(NOT CMAKE_CROSSCOMPILING)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+endif()
+
+# The Debian package is one package of every component, the Debian-only files (cmake/install.cmake)
+# included.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+  set(CPACK_COMPONENTS_ALL Unspecified debian)
 endif()
 
 include(CPack)

@@ -1,5 +1,6 @@
-# The project's warning set, applied to every target it builds. Warnings are errors for tests
-# (see rtl_add_test) and for CI builds that set RTL_WERROR.
+# The project's warning set, applied to every target it builds, and the only place that names its
+# flags. Warnings are errors for the tests, the tools that check (rtl_set_warnings(... ERRORS))
+# and for CI builds that set RTL_WERROR.
 #
 # The flags are GCC's and Clang's. Another compiler gets none of them, so that it can configure
 # and build; the warning check is then the GCC and Clang builds'.
@@ -15,9 +16,11 @@ else()
   set(RTL_WARNINGS_AS_ERRORS "")
 endif()
 
+# rtl_set_warnings(TARGET [ERRORS]): the warnings on TARGET; with ERRORS, as errors in every build.
 function(rtl_set_warnings target)
+  cmake_parse_arguments(ARG "ERRORS" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE ${RTL_WARNINGS})
-  if(RTL_WERROR)
+  if(RTL_WERROR OR ARG_ERRORS)
     target_compile_options(${target} PRIVATE ${RTL_WARNINGS_AS_ERRORS})
   endif()
 endfunction()

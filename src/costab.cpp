@@ -1,6 +1,5 @@
 // costab: prints x and cos(x) with two decimals for x from -pi/3 upward in steps of 0.1 for as
 // long as x does not exceed pi (42 lines), then waits for Enter.
-#include "UTypes.h"  // linked with the shared unit, though the table needs nothing of it
 #include "costab_table.h"
 #include "rtl/extended/extended.h"
 #include "rtl/io/stream.h"
@@ -26,7 +25,7 @@ const Text kDescription[] = {
     "steps of 0.1 (42 lines), then waits for Enter on standard input.",
     "Arguments other than the options below are ignored.",
 };
-const rtl::About kAbout(Text("costab"), Text(PWCALC_VERSION), kDescription);
+const rtl::About kAbout(Text("costab"), kDescription);
 
 double x;
 double y;

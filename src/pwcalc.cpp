@@ -41,7 +41,7 @@ const Text kDescription[] = {
     "after saying in Russian which case applies; x = -1 is refused. Then it waits",
     "for Enter. Arguments other than the options below are ignored.",
 };
-const rtl::About kAbout(Text("pwcalc"), Text(PWCALC_VERSION), kDescription);
+const rtl::About kAbout(Text("pwcalc"), kDescription);
 
 double x;
 double y;

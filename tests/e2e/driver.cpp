@@ -16,7 +16,8 @@
 //
 // In the expected standard error, %MODULE% stands for the program's file name (with EXE-SUFFIX)
 // and %ADDR% for any 8 upper-case hexadecimal digits; in the expected standard output, %VERSION%
-// stands for the project's version. Optional fields:
+// stands for the project's version and %DOCDIR% for its documents' folder below the install
+// prefix ("share/doc/pwcalc"). Optional fields:
 //   arg "s"                 one command-line argument (one field an argument, in order)
 //   module-name "s"         the program runs from a copy of it with this file name (EXE-SUFFIX
 //                           appended), made in a scratch directory and removed after the run;
@@ -613,6 +614,8 @@ int main(int argc, char** argv) {
   Case c = LoadCase(argv[1], argv[2]);
   for (std::size_t at; (at = c.stdout_bytes.find("%VERSION%")) != std::string::npos;)
     c.stdout_bytes.replace(at, 9, RTL_PROJECT_VERSION);
+  for (std::size_t at; (at = c.stdout_bytes.find("%DOCDIR%")) != std::string::npos;)
+    c.stdout_bytes.replace(at, 8, RTL_PROJECT_DOC_DIR);
   std::string module = c.program + argv[4];
   std::string program = std::string(argv[3]) + "/" + module;
   std::vector<std::string> launcher(argv + 5, argv + argc);

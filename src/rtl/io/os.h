@@ -16,11 +16,15 @@
 
 namespace rtl::os {
 
-// Whether the platform's programs take options spelled with "/" too (Windows: "/?" asks for help).
+// kSlashOptions: whether the platform's programs take options spelled with "/" too (Windows: "/?"
+// asks for help). kManPages: whether the system reads manual pages with man; where it does not
+// (Windows), the programs' pages are installed as text files in the project's documents' folder.
 #ifdef _WIN32
 inline constexpr bool kSlashOptions = true;
+inline constexpr bool kManPages = false;
 #else
 inline constexpr bool kSlashOptions = false;
+inline constexpr bool kManPages = true;
 #endif
 
 using Handle = intptr_t;

@@ -19,19 +19,27 @@ bool Equal(const char* a, const char* b) {
 const About* g_about = nullptr;
 
 void HelpBlock() {
-  Writeln(Text("Usage: "), g_about->name, Text(" [--help | --version]"));
+  if (os::kSlashOptions) {
+    Writeln(Text("Usage: "), g_about->name, Text(" [--help | /? | --version]"));
+  } else {
+    Writeln(Text("Usage: "), g_about->name, Text(" [--help | --version]"));
+  }
   for (std::size_t i = 0; i < g_about->description_lines; ++i)
     Writeln(g_about->description[i]);
   Writeln(Text(""));
   Writeln(Text("  --help     show this help and exit (on Windows also /?)"));
   Writeln(Text("  --version  show the version and exit"));
   Writeln(Text(""));
-  Writeln(Text("The manual: man "), g_about->name,
-          Text(" (on Windows, README.md in share/doc/pwcalc)."));
+  if (os::kManPages) {
+    Writeln(Text("The manual: man "), g_about->name, Text("."));
+  } else {
+    Writeln(Text("The manual: " RTL_PROJECT_DOC_DIR "/"), g_about->name,
+            Text(".txt, next to the folder bin."));
+  }
 }
 
 void VersionBlock() {
-  Writeln(g_about->name, Text(" "), g_about->version);
+  Writeln(g_about->name, Text(" " RTL_PROJECT_VERSION));
 }
 
 }  // namespace

@@ -8,21 +8,17 @@
 
 namespace rtl {
 
-// What a program says of itself: its name, the project's version, and the lines that say what it
-// does. --help writes "Usage: <name> [--help | --version]", those lines, the two options and
-// where the manual is.
+// What a program says of itself: its name and the lines that say what it does. --help writes
+// "Usage: <name> [--help | --version]" ("/?" too on Windows), those lines, the two options and
+// where the manual is; --version writes "<name> <the project's version>".
 struct About {
-  Text name;     // "pwcalc"
-  Text version;  // "0.1.0"
+  Text name;  // "pwcalc"
   const Text* description;
   std::size_t description_lines;
 
   template <std::size_t N>
-  About(Text program_name, Text project_version, const Text (&description_text)[N])
-      : name(std::move(program_name)),
-        version(std::move(project_version)),
-        description(description_text),
-        description_lines(N) {}
+  About(Text program_name, const Text (&description_text)[N])
+      : name(std::move(program_name)), description(description_text), description_lines(N) {}
 };
 
 enum class Request {
@@ -32,9 +28,9 @@ enum class Request {
 };
 
 // What the arguments after the program's name ask for: the first of them that is an option
-// decides; "--" ends the options; every other argument is ignored, as the programs have always
-// ignored their arguments. Examples: {} -> kRun; {"x", "--version", "--help"} -> kVersion;
-// {"--", "--help"} -> kRun; {"/?"} -> kHelp with slash_help, kRun without.
+// decides; "--" ends the options; every other argument is ignored. Examples: {} -> kRun;
+// {"x", "--version", "--help"} -> kVersion; {"--", "--help"} -> kRun; {"/?"} -> kHelp with
+// slash_help, kRun without.
 Request ReadCommandLine(int argc, const char* const* argv, bool slash_help);
 
 using MainBlock = void (*)();

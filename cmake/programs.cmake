@@ -1,0 +1,60 @@
+# The project's programs. Each NAME of RTL_PROGRAMS (CMakeLists.txt) is one main block in
+# src/NAME.cpp, with its manual page docs/man/NAME.1 and its end-to-end cases
+# tests/e2e/NAME.cases. rtl_add_program below makes the program and its install rule; the manual
+# pages and the package (cmake/install.cmake, cmake/package.cmake), the end-to-end tests
+# (tests/CMakeLists.txt) and the packaging check (.ci/package-check.sh, through programs.txt in
+# the build tree) read the same list.
+
+# On Linux the programs are linked statically: a run then maps and relocates no shared library,
+# which would otherwise cost forty times the instructions of the programs' own work (and, with
+# only the C library shared, still 3.7 times pwcalc's whole static run; docs/performance.md). The
+# Debian package says so to lintian (cmake/debian/lintian-overrides.in). The sanitizers'
+# run-times need dynamic linking, and so does valgrind's memcheck, which can follow the heap only
+# where it replaces the shared C library's malloc. (The Windows toolchain links statically
+# already.)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang"
+   AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize"
+   AND NOT RTL_E2E_VALGRIND)
+  set(RTL_STATIC_PROGRAMS ON)
+else()
+  set(RTL_STATIC_PROGRAMS OFF)
+endif()
+
+# rtl_project_definitions(TARGET): what the code may know of the project, as macros from
+# project() and the install layout, and from nowhere else: RTL_PROJECT_VERSION ("0.1.0"), the
+# version that --version shows, and RTL_PROJECT_DOC_DIR ("share/doc/pwcalc"), the documents'
+# folder below the install prefix, which --help names where there is no man. Given to the options
+# module (src/rtl/program/options.cpp) and to the end-to-end driver.
+function(rtl_project_definitions target)
+  target_compile_definitions(${target} PRIVATE RTL_PROJECT_VERSION="${PROJECT_VERSION}"
+                                               RTL_PROJECT_DOC_DIR="${CMAKE_INSTALL_DOCDIR}")
+endfunction()
+
+# rtl_add_program(NAME): the program NAME from src/NAME.cpp on UTypes and the run-time layer,
+# with the project's warnings, linked by the rule above, installed into bin.
+function(rtl_add_program name)
+  add_executable(${name} ${PROJECT_SOURCE_DIR}/src/${name}.cpp)
+  target_link_libraries(${name} PRIVATE UTypes rtl_program)
+  rtl_set_warnings(${name})
+  if(RTL_STATIC_PROGRAMS)
+    target_link_options(${name} PRIVATE -static)
+  endif()
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # A stripped install (`cmake --install --strip`, and the packages, CPACK_STRIP_FILES) also drops
+  # what Debian's own tools remove from a program beyond the symbols: the .comment section, which
+  # names the compilers, and .note.
+  if(CMAKE_OBJCOPY AND NOT WIN32)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                                --remove-section=.note
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${name}\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endif()
+endfunction()
+
+# The list for the scripts that check what was built (one name a line).
+list(JOIN RTL_PROGRAMS "\n" _programs_lines)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/programs.txt CONTENT "${_programs_lines}\n")
+unset(_programs_lines)
