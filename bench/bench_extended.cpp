@@ -128,17 +128,20 @@ Section RegisterExtendedBenchmarks() {
   static const std::vector<Extended> kCosTable =
       CosArguments(-1.0471975511965976, 3.14159, 0x5EED0012);
   static const std::vector<Extended> kCosWide = CosArguments(-0x1p20, 0x1p20, 0x5EED0013);
-  std::vector<std::string> operations;
-  for (const rtl::test::Operation& op : kOperations)
-    operations.emplace_back(op.name);
-  std::vector<std::string> groups = operations;
+  // The goal holds for the arithmetic: the binary operations, not a sign change.
+  std::vector<std::string> groups;
+  std::vector<std::string> arithmetic;
+  for (const rtl::test::Operation& op : kOperations) {
+    groups.emplace_back(op.name);
+    if (!op.unary) arithmetic.emplace_back(op.name);
+  }
   groups.insert(groups.end(), {"cos_table", "cos_2^20", "to_double"});
   Section section{"ext",
                   "Extended arithmetic vs x87",
                   groups,
                   {"rtl", "x87"},
                   {{"rtl", "x87"}},
-                  {{{"rtl", "x87"}, 2.0, operations}},
+                  {{{"rtl", "x87"}, 2.0, arithmetic}},
                   {}};
   auto name = [&](const char* group, const char* impl) {
     return BenchName(section.name, group, impl);

@@ -46,7 +46,7 @@ TEST_P(MpfrOperationTest, Matches) {
   for (int i = 0; i < kRandomCases; ++i) {
     Extended a, b;
     do {
-      gen.Pair(op.operands, &a, &b);
+      gen.Case(op.operands, op.unary, &a, &b);
     } while (!IsFiniteOperand(a) || !IsFiniteOperand(b));
     ClearFloatStatus();
     const Extended z = op.ours(a, b);

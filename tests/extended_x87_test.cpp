@@ -55,8 +55,8 @@ void CheckOperation(const Operation& op, Extended a, Extended b, Differences* di
 
 // ---- Arithmetic: rounding, alignment, cancellation, range edges, NaN choice, flags ----------
 
-// Every operation of the table that has an x87 instruction, on every pair of operand classes and
-// on random pairs.
+// Every operation of the table that has an x87 instruction, on every pair of operand classes (every
+// class, for a unary one) and on random operands.
 class X87OperationTest : public X87Test, public testing::WithParamInterface<Operation> {};
 
 TEST_P(X87OperationTest, Matches) {
@@ -64,15 +64,12 @@ TEST_P(X87OperationTest, Matches) {
   if (op.x87 == nullptr) GTEST_SKIP() << op.name << " has no x87 instruction to compare with";
   x87::ReferenceState state;
   Differences diffs;
-  const std::vector<Extended> classes = ClassOperands();
-  for (const Extended a : classes) {
-    for (const Extended b : classes)
-      CheckOperation(op, a, b, &diffs);
-  }
+  for (const auto& [a, b] : ClassCases(op.unary))
+    CheckOperation(op, a, b, &diffs);
   OperandGenerator gen(op.seed);
   for (int i = 0; i < kRandomCases; ++i) {
     Extended a, b;
-    gen.Pair(op.operands, &a, &b);
+    gen.Case(op.operands, op.unary, &a, &b);
     CheckOperation(op, a, b, &diffs);
   }
   EXPECT_EQ(diffs.count(), 0) << diffs.text();
@@ -91,11 +88,8 @@ void CheckCompare(Extended a, Extended b, Differences* diffs) {
 TEST_F(X87Test, ComparisonsMatch) {
   x87::ReferenceState state;
   Differences diffs;
-  const std::vector<Extended> classes = ClassOperands();
-  for (const Extended a : classes) {
-    for (const Extended b : classes)
-      CheckCompare(a, b, &diffs);
-  }
+  for (const auto& [a, b] : ClassCases(false))
+    CheckCompare(a, b, &diffs);
   OperandGenerator gen(5);
   for (int i = 0; i < kRandomCases; ++i) {
     Extended a, b;

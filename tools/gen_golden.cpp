@@ -10,7 +10,7 @@
 //
 // Line formats, all numbers in hex, an extended value as sign_exp:sig, flags in the bit order of
 // the x87 status word (IE 01, DE 02, ZE 04, OE 08, UE 10, PE 20):
-//   NAME A B Z FLAGS                    (NAME a row of kOperations: add, sub, mul, div)
+//   NAME A B Z FLAGS                    (NAME a row of kOperations; B 0 for a unary one)
 //   eq|lt|le A B RESULT FLAGS           (RESULT 0 or 1; eq quiet, lt and le signaling)
 //   fromdouble D Z FLAGS                (D the 64 bits of a double)
 //   todouble A D FLAGS
@@ -66,29 +66,23 @@ class Table {
   std::FILE* file_;
 };
 
-// The table of one operation of kOperations, from its x87 instruction, checked against MPFR.
+// The table of one operation of kOperations, from its x87 instruction, checked against MPFR
+// where the row has it.
 void OperationTable(const std::string& dir, const Operation& op) {
-  if (op.x87 == nullptr || op.mpfr == nullptr) {
-    Fail(std::string(op.name) + " has no x87 instruction or no MPFR reference to write from");
-  }
+  if (op.x87 == nullptr) Fail(std::string(op.name) + " has no x87 instruction to write from");
   Table table(dir, (std::string("extended_") + op.name + ".hex").c_str());
-  std::vector<std::pair<Extended, Extended> > cases;
-  const std::vector<Extended> classes = ClassOperands();
-  for (const Extended a : classes) {
-    for (const Extended b : classes)
-      cases.emplace_back(a, b);
-  }
+  std::vector<std::pair<Extended, Extended> > cases = ClassCases(op.unary);
   OperandGenerator gen(op.seed + 19);
   for (int i = 0; i < kRandomPerOperation; ++i) {
     Extended a, b;
-    gen.Pair(op.operands, &a, &b);
+    gen.Case(op.operands, op.unary, &a, &b);
     cases.emplace_back(a, b);
   }
   for (const auto& [a, b] : cases) {
     const x87::Result want = op.x87(a, b);
     const std::string line = std::string(op.name) + " " + Hex(a) + " " + Hex(b) + " " +
                              Hex(want.z) + " " + FlagsHex(want.flags);
-    if (IsFiniteOperand(a) && IsFiniteOperand(b)) {
+    if (op.mpfr != nullptr && IsFiniteOperand(a) && IsFiniteOperand(b)) {
       const mpfr::Result exact = op.mpfr(a, b);
       constexpr unsigned kNotDenormal = 0x3Fu & ~0x02u;
       if (!SameBits(exact.z, want.z) || exact.flags != (want.flags & kNotDenormal)) {
@@ -102,12 +96,7 @@ void OperationTable(const std::string& dir, const Operation& op) {
 
 void Compare(const std::string& dir) {
   Table table(dir, "extended_compare.hex");
-  std::vector<std::pair<Extended, Extended> > cases;
-  const std::vector<Extended> classes = ClassOperands();
-  for (const Extended a : classes) {
-    for (const Extended b : classes)
-      cases.emplace_back(a, b);
-  }
+  std::vector<std::pair<Extended, Extended> > cases = ClassCases(false);
   OperandGenerator gen(24);
   for (int i = 0; i < kRandomPerOperation; ++i) {
     Extended a, b;

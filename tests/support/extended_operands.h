@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "extended_values.h"
@@ -98,6 +99,21 @@ inline std::vector<Extended> ClassOperands() {
   return all;
 }
 
+// Every pair of ClassOperands, or for a unary operation each of them once, with b = +0.
+inline std::vector<std::pair<Extended, Extended> > ClassCases(bool unary) {
+  const std::vector<Extended> classes = ClassOperands();
+  std::vector<std::pair<Extended, Extended> > cases;
+  for (const Extended a : classes) {
+    if (unary) {
+      cases.emplace_back(a, Extended());
+      continue;
+    }
+    for (const Extended b : classes)
+      cases.emplace_back(a, b);
+  }
+  return cases;
+}
+
 class OperandGenerator {
  public:
   explicit OperandGenerator(uint64_t seed) : rng_(seed) {}
@@ -181,6 +197,12 @@ class OperandGenerator {
   Extended Finite(uint16_t sign, int exp) {
     if (exp <= 0) return Denormal(sign);
     return Extended::FromBits(static_cast<uint16_t>(sign | exp), Sig());
+  }
+
+  // Two operands for `op`, or for a unary operation one and b = +0.
+  void Case(Op op, bool unary, Extended* a, Extended* b) {
+    Pair(op, a, b);
+    if (unary) *b = Extended();
   }
 
   // Two operands for `op`, often with exponents that put the exact result near an alignment,

@@ -1,6 +1,6 @@
 // The arithmetic operations of the extended type, one row each with its references: the list
 // that the x87 and MPFR comparisons, the golden tables and their generator, the fuzz target and
-// the benchmarks all run through. A new operation is one row here; a unary one ignores b.
+// the benchmarks all run through. A new operation is one row here.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,9 @@ namespace rtl::test {
 struct Operation {
   // As the golden tables, the messages and the benchmarks name it.
   const char* name;
+  // Of one operand: the functions below ignore b, and the comparisons and the golden tables give
+  // it +0.
+  bool unary;
   // The operand pairs that stress it (OperandGenerator::Pair).
   Op operands;
   // The seed of its random operands; each comparison adds its own offset, so that the
@@ -39,21 +42,56 @@ struct Operation {
   // The host's x87 instruction, bits and flags; null where this host has none or no
   // instruction computes it.
   Result (*x87)(Extended a, Extended b);
-  // The exact result of MPFR on finite operands, all flags but denormal; null without MPFR.
+  // The exact result of MPFR on finite operands, all flags but denormal; null without MPFR or
+  // where the encoding matters beyond the value.
   Result (*mpfr)(Extended a, Extended b);
   // The same operation on the host's long double, for the benchmarks' comparison.
   long double (*native)(long double a, long double b);
 };
 
 inline constexpr Operation kOperations[] = {
-    {"add", Op::kAdd, 1, [](Extended a, Extended b) { return a + b; }, RTL_X87_REFERENCE(x87::Add),
-     RTL_MPFR_REFERENCE(mpfr::Add), [](long double a, long double b) { return a + b; }},
-    {"sub", Op::kSub, 2, [](Extended a, Extended b) { return a - b; }, RTL_X87_REFERENCE(x87::Sub),
-     RTL_MPFR_REFERENCE(mpfr::Sub), [](long double a, long double b) { return a - b; }},
-    {"mul", Op::kMul, 3, [](Extended a, Extended b) { return a * b; }, RTL_X87_REFERENCE(x87::Mul),
-     RTL_MPFR_REFERENCE(mpfr::Mul), [](long double a, long double b) { return a * b; }},
-    {"div", Op::kDiv, 4, [](Extended a, Extended b) { return a / b; }, RTL_X87_REFERENCE(x87::Div),
-     RTL_MPFR_REFERENCE(mpfr::Div), [](long double a, long double b) { return a / b; }},
+    {.name = "add",
+     .unary = false,
+     .operands = Op::kAdd,
+     .seed = 1,
+     .ours = [](Extended a, Extended b) { return a + b; },
+     .x87 = RTL_X87_REFERENCE(x87::Add),
+     .mpfr = RTL_MPFR_REFERENCE(mpfr::Add),
+     .native = [](long double a, long double b) { return a + b; }},
+    {.name = "sub",
+     .unary = false,
+     .operands = Op::kSub,
+     .seed = 2,
+     .ours = [](Extended a, Extended b) { return a - b; },
+     .x87 = RTL_X87_REFERENCE(x87::Sub),
+     .mpfr = RTL_MPFR_REFERENCE(mpfr::Sub),
+     .native = [](long double a, long double b) { return a - b; }},
+    {.name = "mul",
+     .unary = false,
+     .operands = Op::kMul,
+     .seed = 3,
+     .ours = [](Extended a, Extended b) { return a * b; },
+     .x87 = RTL_X87_REFERENCE(x87::Mul),
+     .mpfr = RTL_MPFR_REFERENCE(mpfr::Mul),
+     .native = [](long double a, long double b) { return a * b; }},
+    {.name = "div",
+     .unary = false,
+     .operands = Op::kDiv,
+     .seed = 4,
+     .ours = [](Extended a, Extended b) { return a / b; },
+     .x87 = RTL_X87_REFERENCE(x87::Div),
+     .mpfr = RTL_MPFR_REFERENCE(mpfr::Div),
+     .native = [](long double a, long double b) { return a / b; }},
+    {.name = "neg",
+     .unary = true,
+     .operands = Op::kAdd,
+     .seed = 30,
+     .ours = [](Extended a, Extended) { return -a; },
+     .x87 = RTL_X87_REFERENCE(x87::Neg),
+     // A sign change keeps the encoding (a pseudo-denormal stays one), which MPFR's values
+     // cannot tell.
+     .mpfr = nullptr,
+     .native = [](long double a, long double) { return -a; }},
 };
 
 #undef RTL_X87_REFERENCE

@@ -74,6 +74,27 @@ RTL_X87_BINARY(Mul, "fmul")
 RTL_X87_BINARY(Div, "fdiv")
 #undef RTL_X87_BINARY
 
+// One value brought into ST(0) by `code` from the operand %[v], then stored, with the flags that
+// raised: FromDouble loads the double with these bits (`fld m64`; the bits never pass through a
+// double variable, which x87 code could copy through a register and so quiet a signaling NaN),
+// FromInt32 an int32 (`fild m32`); a unary operation (`fld a; fop`) ignores b, so that it has the
+// form of the binary ones.
+#define RTL_X87_ONE(name, params, value, code)                         \
+  inline Result name params {                                          \
+    const auto v = value;                                              \
+    long double z;                                                     \
+    uint16_t status;                                                   \
+    __asm__ volatile("fnclex\n\t" code "\n\tfstpt %[z]\n\tfnstsw %[s]" \
+                     : [z] "=m"(z), [s] "=m"(status)                   \
+                     : [v] "m"(v)                                      \
+                     : "st");                                          \
+    return {FromLong(z), status & 0x3Fu};                              \
+  }
+RTL_X87_ONE(FromDouble, (uint64_t bits), bits, "fldl %[v]")
+RTL_X87_ONE(FromInt32, (int32_t i), i, "fildl %[v]")
+RTL_X87_ONE(Neg, (Extended a, Extended), ToLong(a), "fldt %[v]\n\tfchs")
+#undef RTL_X87_ONE
+
 // A compared with B, quietly (FUCOM) or signaling (FCOM).
 inline CompareResult Compare(Extended a, Extended b, bool signaling) {
   const long double la = ToLong(a);
@@ -108,24 +129,6 @@ inline uint64_t ToDouble(Extended a, unsigned* flags) {
   *flags = status & 0x3Fu;
   return std::bit_cast<uint64_t>(d);
 }
-
-// Loading a value of another format into a register and storing it as it is: FromDouble the
-// double with these bits (`fld m64`; the bits never pass through a double variable, which x87
-// code could copy through a register and so quiet a signaling NaN), FromInt32 an int32
-// (`fild m32`).
-#define RTL_X87_LOAD(name, type, insn)                                      \
-  inline Result name(type value) {                                          \
-    long double z;                                                          \
-    uint16_t status;                                                        \
-    __asm__ volatile("fnclex\n\t" insn " %[v]\n\tfstpt %[z]\n\tfnstsw %[s]" \
-                     : [z] "=m"(z), [s] "=m"(status)                        \
-                     : [v] "m"(value)                                       \
-                     : "st");                                               \
-    return {FromLong(z), status & 0x3Fu};                                   \
-  }
-RTL_X87_LOAD(FromDouble, uint64_t, "fldl")
-RTL_X87_LOAD(FromInt32, int32_t, "fildl")
-#undef RTL_X87_LOAD
 
 // FXAM's answer for A in ST(0): the condition bits C3, C2 and C0 as 0b(C3)(C2)(C0), and C1, the
 // sign.
