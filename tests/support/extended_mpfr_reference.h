@@ -29,11 +29,21 @@ class Reference {
   Reference(const Reference&) = delete;
   Reference& operator=(const Reference&) = delete;
 
+  using Operation = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
+  using UnaryOperation = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
+
   // Finite operands only (no NaN, infinity or unsupported encoding).
-  Result Add(Extended a, Extended b) { return Binary(mpfr_add, a, b); }
-  Result Sub(Extended a, Extended b) { return Binary(mpfr_sub, a, b); }
-  Result Mul(Extended a, Extended b) { return Binary(mpfr_mul, a, b); }
-  Result Div(Extended a, Extended b) { return Binary(mpfr_div, a, b); }
+  Result Binary(Operation operation, Extended a, Extended b) {
+    Set(a_, a);
+    Set(b_, b);
+    mpfr_clear_flags();
+    return Rounded(operation(z_, a_, b_, MPFR_RNDN));
+  }
+  Result Unary(UnaryOperation operation, Extended a) {
+    Set(a_, a);
+    mpfr_clear_flags();
+    return Rounded(operation(z_, a_, MPFR_RNDN));
+  }
 
   // The double nearest to a finite a, as bits, with inexact, underflow and overflow.
   uint64_t ToDouble(Extended a, unsigned* flags) {
@@ -57,8 +67,6 @@ class Reference {
   }
 
  private:
-  using Operation = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
-
   // Sets MPFR's exponent range for its lifetime.
   class Range {
    public:
@@ -90,11 +98,8 @@ class Reference {
     return flags;
   }
 
-  Result Binary(Operation operation, Extended a, Extended b) {
-    Set(a_, a);
-    Set(b_, b);
-    mpfr_clear_flags();
-    int ternary = operation(z_, a_, b_, MPFR_RNDN);
+  // z_, computed with this ternary value, brought into the extended range.
+  Result Rounded(int ternary) {
     const bool tiny = IsTiny(z_, -16382);
     Result result{};
     {
@@ -128,23 +133,19 @@ class Reference {
   mpfr_t a_, b_, z_, scaled_, d_;
 };
 
-// The operations on the calling thread's own variables, as plain functions for the table of
-// operations (extended_operations.h).
+// MPFR's `operation` on the calling thread's own variables, as a row of the table of operations
+// (extended_operations.h) takes it: Binary<mpfr_add>, or Unary<mpfr_sqrt>, which ignores b.
 inline Reference& ThreadReference() {
   thread_local Reference reference;
   return reference;
 }
-inline Result Add(Extended a, Extended b) {
-  return ThreadReference().Add(a, b);
+template <Reference::Operation operation>
+Result Binary(Extended a, Extended b) {
+  return ThreadReference().Binary(operation, a, b);
 }
-inline Result Sub(Extended a, Extended b) {
-  return ThreadReference().Sub(a, b);
-}
-inline Result Mul(Extended a, Extended b) {
-  return ThreadReference().Mul(a, b);
-}
-inline Result Div(Extended a, Extended b) {
-  return ThreadReference().Div(a, b);
+template <Reference::UnaryOperation operation>
+Result Unary(Extended a, Extended) {
+  return ThreadReference().Unary(operation, a);
 }
 
 }  // namespace rtl::test::mpfr

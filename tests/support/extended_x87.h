@@ -48,52 +48,51 @@ inline Extended FromLong(long double value) {
   return Extended::FromBits(sign_exp, sig);
 }
 
-// Z = A op B with A in ST(0) and B in ST(1), as `fld a; fop b` computes it.
-#define RTL_X87_BINARY(name, insn)             \
-  inline Result name(Extended a, Extended b) { \
-    const long double la = ToLong(a);          \
-    const long double lb = ToLong(b);          \
-    long double z;                             \
-    uint16_t status;                           \
-    __asm__ volatile(                          \
-        "fnclex\n\t"                           \
-        "fldt %[b]\n\t"                        \
-        "fldt %[a]\n\t" insn                   \
-        " %%st(1), %%st\n\t"                   \
-        "fstpt %[z]\n\t"                       \
-        "fstp %%st(0)\n\t"                     \
-        "fnstsw %[s]"                          \
-        : [z] "=m"(z), [s] "=m"(status)        \
-        : [a] "m"(la), [b] "m"(lb)             \
-        : "st", "st(1)");                      \
-    return {FromLong(z), status & 0x3Fu};      \
+// The x87 reference of a row of the table of operations (extended_operations.h), written in the
+// row as RTL_X87_BINARY("fadd") or RTL_X87_UNARY("fsqrt"): a function of (a, b), b ignored by a
+// unary one, that runs the instruction and returns the result with the flags it raised.
+//
+// Z = A op B with A in ST(0) and B in ST(1), as `fld b; fld a; fop st(1), st` computes it.
+#define RTL_X87_BINARY(insn)                                                       \
+  [](::rtl::Extended a, ::rtl::Extended b) -> ::rtl::test::Result {                \
+    const long double la = ::rtl::test::x87::ToLong(a);                            \
+    const long double lb = ::rtl::test::x87::ToLong(b);                            \
+    long double z;                                                                 \
+    uint16_t status;                                                               \
+    __asm__ volatile("fnclex\n\tfldt %[b]\n\tfldt %[a]\n\t" insn                   \
+                     " %%st(1), %%st\n\tfstpt %[z]\n\tfstp %%st(0)\n\tfnstsw %[s]" \
+                     : [z] "=m"(z), [s] "=m"(status)                               \
+                     : [a] "m"(la), [b] "m"(lb)                                    \
+                     : "st", "st(1)");                                             \
+    return {::rtl::test::x87::FromLong(z), status & 0x3Fu};                        \
   }
-RTL_X87_BINARY(Add, "fadd")
-RTL_X87_BINARY(Sub, "fsub")
-RTL_X87_BINARY(Mul, "fmul")
-RTL_X87_BINARY(Div, "fdiv")
-#undef RTL_X87_BINARY
+// Z = op A with A in ST(0), as `fld a; fop` computes it.
+#define RTL_X87_UNARY(insn)                                        \
+  [](::rtl::Extended a, ::rtl::Extended) -> ::rtl::test::Result {  \
+    RTL_X87_ONE(::rtl::test::x87::ToLong(a), "fldt %[v]\n\t" insn) \
+  }
 
-// One value brought into ST(0) by `code` from the operand %[v], then stored, with the flags that
-// raised: FromDouble loads the double with these bits (`fld m64`; the bits never pass through a
-// double variable, which x87 code could copy through a register and so quiet a signaling NaN),
-// FromInt32 an int32 (`fild m32`); a unary operation (`fld a; fop`) ignores b, so that it has the
-// form of the binary ones.
-#define RTL_X87_ONE(name, params, value, code)                         \
-  inline Result name params {                                          \
-    const auto v = value;                                              \
-    long double z;                                                     \
-    uint16_t status;                                                   \
-    __asm__ volatile("fnclex\n\t" code "\n\tfstpt %[z]\n\tfnstsw %[s]" \
-                     : [z] "=m"(z), [s] "=m"(status)                   \
-                     : [v] "m"(v)                                      \
-                     : "st");                                          \
-    return {FromLong(z), status & 0x3Fu};                              \
-  }
-RTL_X87_ONE(FromDouble, (uint64_t bits), bits, "fldl %[v]")
-RTL_X87_ONE(FromInt32, (int32_t i), i, "fildl %[v]")
-RTL_X87_ONE(Neg, (Extended a, Extended), ToLong(a), "fldt %[v]\n\tfchs")
-#undef RTL_X87_ONE
+// The body of a function that brings one value into ST(0) by `code` from the operand %[v], then
+// stores it, and returns it with the flags that raised.
+#define RTL_X87_ONE(value, code)                                     \
+  const auto v = value;                                              \
+  long double z;                                                     \
+  uint16_t status;                                                   \
+  __asm__ volatile("fnclex\n\t" code "\n\tfstpt %[z]\n\tfnstsw %[s]" \
+                   : [z] "=m"(z), [s] "=m"(status)                   \
+                   : [v] "m"(v)                                      \
+                   : "st");                                          \
+  return ::rtl::test::Result{::rtl::test::x87::FromLong(z), status & 0x3Fu};
+
+// Loading the double with these bits (FLD m64). The bits never pass through a double variable,
+// which x87 code could copy through a register and so quiet a signaling NaN.
+inline Result FromDouble(uint64_t bits) {
+  RTL_X87_ONE(bits, "fldl %[v]")
+}
+// Loading an int32 (FILD m32).
+inline Result FromInt32(int32_t i) {
+  RTL_X87_ONE(i, "fildl %[v]")
+}
 
 // A compared with B, quietly (FUCOM) or signaling (FCOM).
 inline CompareResult Compare(Extended a, Extended b, bool signaling) {
