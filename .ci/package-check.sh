@@ -112,6 +112,10 @@ done
 check_lintian() {
   lintian --fail-on error,warning "$1" ||
     fail "lintian finds errors or warnings in $(basename "$1")"
+  # Debian's own tools strip .comment and .note from programs; lintian only informs of them.
+  if lintian --display-info "$1" | grep binary-has-unneeded-section; then
+    fail "$(basename "$1") holds a program with a section that Debian strips"
+  fi
 }
 step "Debian package"
 rm -f "$BUILD"/*.deb

@@ -14,6 +14,18 @@
 //   exit 1
 //   end
 //
+// A name (letters, digits, "_") in place of a string stands for the bytes defined for it, outside
+// the cases, by lines of the form
+//
+//   define opening "y=a+a/(a+1)+2.5x\r\n" "x= "
+//
+// (several lines for one name are joined, and a definition may use the names defined before it);
+// `include FILE` takes the definitions of another cases file of the same folder, not its cases.
+// So a text that many cases expect is written once, and each case shows its input and the lines
+// that are its own:
+//
+//   stdout opening "y=6.7778\r\n"
+//
 // In the expected standard error, %MODULE% stands for the program's file name (with EXE-SUFFIX)
 // and %ADDR% for any 8 upper-case hexadecimal digits; in the expected standard output, %VERSION%
 // stands for the project's version and %DOCDIR% for its documents' folder below the install
@@ -51,6 +63,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,13 +123,32 @@ int HexValue(char c) {
   return -1;
 }
 
-// The bytes of the quoted strings on `rest`, joined.
-std::string ParseStrings(const std::string& rest, int line_number) {
+// The named byte strings that a cases file defines (`define NAME ...`) or includes.
+using Definitions = std::map<std::string, std::string>;
+
+bool IsNameByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The bytes of the quoted strings and defined names on `rest`, joined.
+std::string ParseStrings(const std::string& rest, int line_number, const Definitions& defined) {
   std::string bytes;
   std::size_t i = 0;
   while (i < rest.size()) {
     if (rest[i] == ' ' || rest[i] == '\t') {
       ++i;
+      continue;
+    }
+    if (IsNameByte(rest[i])) {
+      const std::size_t start = i;
+      while (i < rest.size() && IsNameByte(rest[i]))
+        ++i;
+      const std::string name = rest.substr(start, i - start);
+      const auto found = defined.find(name);
+      if (found == defined.end()) {
+        Fail("line " + std::to_string(line_number) + ": " + name + " is not defined");
+      }
+      bytes += found->second;
       continue;
     }
     if (rest[i] != '"') Fail("line " + std::to_string(line_number) + ": expected a string");
@@ -163,7 +195,55 @@ std::string ParseStrings(const std::string& rest, int line_number) {
   return bytes;
 }
 
+// Splits a line of a cases file into its key and the rest; false for a blank or comment line.
+bool SplitLine(std::string line, std::string* key, std::string* rest) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.empty() || line[0] == '#') return false;
+  const std::size_t space = line.find(' ');
+  *key = line.substr(0, space);
+  *rest = space == std::string::npos ? "" : line.substr(space + 1);
+  return true;
+}
+
+// The definitions of the file at `path`, in order, after those of the files it includes (each
+// named relative to the file's folder); its cases are skipped.
+void LoadDefinitions(const std::string& path, Definitions* defined, int depth) {
+  if (depth > 8) Fail(path + ": includes nest too deep");
+  std::ifstream file(path, std::ios::binary);
+  if (!file) Fail("cannot open " + path);
+  std::string line, key, rest;
+  bool inside = false;
+  int line_number = 0;
+  while (std::getline(file, line)) {
+    ++line_number;
+    if (!SplitLine(line, &key, &rest)) continue;
+    if (key == "case") inside = true;
+    if (key == "end") inside = false;
+    if (inside) continue;
+    if (key == "include") {
+      LoadDefinitions((std::filesystem::path(path).parent_path() / rest).string(), defined,
+                      depth + 1);
+    } else if (key == "define") {
+      const std::size_t space = rest.find(' ');
+      const std::string name = rest.substr(0, space);
+      bool valid = !name.empty();
+      for (char b : name)
+        valid = valid && IsNameByte(b);
+      if (!valid) {
+        Fail(path + ": line " + std::to_string(line_number) + ": define NAME \"bytes\"...");
+      }
+      const std::string bytes = ParseStrings(
+          space == std::string::npos ? "" : rest.substr(space + 1), line_number, *defined);
+      (*defined)[name] += bytes;
+    } else if (key != "end") {
+      Fail(path + ": line " + std::to_string(line_number) + ": " + key + " outside a case");
+    }
+  }
+}
+
 Case LoadCase(const std::string& path, const std::string& name) {
+  Definitions defined;
+  LoadDefinitions(path, &defined, 0);
   std::ifstream file(path, std::ios::binary);
   if (!file) Fail("cannot open " + path);
   Case c;
@@ -172,11 +252,8 @@ Case LoadCase(const std::string& path, const std::string& name) {
   int line_number = 0;
   while (std::getline(file, line)) {
     ++line_number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    std::size_t space = line.find(' ');
-    std::string key = line.substr(0, space);
-    std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+    std::string key, rest;
+    if (!SplitLine(line, &key, &rest)) continue;
     if (key == "case") {
       if (inside) Fail("line " + std::to_string(line_number) + ": case inside a case");
       inside = rest == name;
@@ -193,16 +270,16 @@ Case LoadCase(const std::string& path, const std::string& name) {
     } else if (key == "program") {
       c.program = rest;
     } else if (key == "arg") {
-      c.args.push_back(ParseStrings(rest, line_number));
+      c.args.push_back(ParseStrings(rest, line_number, defined));
     } else if (key == "module-name") {
-      c.module_name = ParseStrings(rest, line_number);
+      c.module_name = ParseStrings(rest, line_number, defined);
     } else if (key == "module-dirs") {
       if (std::sscanf(rest.c_str(), "%d %d", &c.module_depth, &c.module_dir_length) != 2 ||
           c.module_depth < 1 || c.module_dir_length < 1 || c.module_dir_length > 255) {
         Fail("line " + std::to_string(line_number) + ": module-dirs DEPTH LENGTH");
       }
     } else if (key == "stdin") {
-      c.stdin_pieces.back().push_back({ParseStrings(rest, line_number), 1});
+      c.stdin_pieces.back().push_back({ParseStrings(rest, line_number, defined), 1});
     } else if (key == "stdin-repeat") {
       const std::size_t space_at = rest.find(' ');
       const long count = std::atol(rest.substr(0, space_at).c_str());
@@ -210,7 +287,7 @@ Case LoadCase(const std::string& path, const std::string& name) {
         Fail("line " + std::to_string(line_number) + ": stdin-repeat COUNT \"bytes\"");
       }
       c.stdin_pieces.back().push_back(
-          {ParseStrings(rest.substr(space_at + 1), line_number), count});
+          {ParseStrings(rest.substr(space_at + 1), line_number, defined), count});
     } else if (key == "stop-continue") {
       c.stdin_pieces.emplace_back();
     } else if (key == "reader-takes-blocks") {
@@ -218,9 +295,9 @@ Case LoadCase(const std::string& path, const std::string& name) {
     } else if (key == "max-rss-growth-kb") {
       c.max_rss_growth_kb = std::atol(rest.c_str());
     } else if (key == "stdout") {
-      c.stdout_bytes += ParseStrings(rest, line_number);
+      c.stdout_bytes += ParseStrings(rest, line_number, defined);
     } else if (key == "stderr") {
-      c.stderr_bytes += ParseStrings(rest, line_number);
+      c.stderr_bytes += ParseStrings(rest, line_number, defined);
     } else if (key == "exit") {
       c.exit_code = std::atoi(rest.c_str());
     } else if (key == "stdin-kind") {
