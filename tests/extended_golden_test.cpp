@@ -125,8 +125,9 @@ std::string TableOf(const test::Operation& op) {
   return std::string("extended_") + op.name + ".hex";
 }
 
-// Every table: one per operation, the comparisons', the conversions'.
-std::vector<std::string> AllTables() {
+// Every table: one per operation, the comparisons', the conversions' (read only where the host has
+// an FPU state to change).
+[[maybe_unused]] std::vector<std::string> AllTables() {
   std::vector<std::string> tables;
   for (const test::Operation& op : test::kOperations)
     tables.push_back(TableOf(op));
