@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "rtl/base/primitives.h"
 #include "rtl/convert/real_text.h"
 #include "rtl/convert/real_text_internal.h"
 

@@ -16,5 +16,10 @@ function(rtl_add_test name)
   rtl_set_warnings(${name} ERRORS)
   target_compile_definitions(${name} PRIVATE
     RTL_TEST_DATA_DIR="${RTL_TEST_DATA_DIR}")
+  # Under Node.js a test reads its data files from the real file system, and its exit code is
+  # the process's.
+  if(EMSCRIPTEN)
+    target_link_options(${name} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
 endfunction()

@@ -39,6 +39,19 @@ function(rtl_add_program name)
   if(RTL_STATIC_PROGRAMS)
     target_link_options(${name} PRIVATE -static)
   endif()
+  # In a WebAssembly build the program is a factory that the web page calls for every run (and
+  # that runs at once under Node.js); a read waits for the page's console through Asyncify: the
+  # program's stack is put aside while the page waits for Enter, and taken up again. The page
+  # (web/) is what is installed.
+  if(EMSCRIPTEN)
+    target_link_options(${name} PRIVATE
+      -sASYNCIFY -sASYNCIFY_IMPORTS=[rtl_web_read,rtl_web_exit]
+      -sMODULARIZE -sEXPORT_NAME=${name}Program -sENVIRONMENT=web,node
+      "SHELL:--extern-post-js ${PROJECT_SOURCE_DIR}/web/run_under_node.js")
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS
+                 ${PROJECT_SOURCE_DIR}/web/run_under_node.js)
+    return()
+  endif()
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # A stripped install (`cmake --install --strip`, and the packages, CPACK_STRIP_FILES) also drops
   # what Debian's own tools remove from a program beyond the symbols: the .comment section, which

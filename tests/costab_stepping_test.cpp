@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "costab_table.h"
+#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 
 namespace {

@@ -33,9 +33,9 @@ namespace {
 
 // The sweeps grow a hundredfold when the long sweeps are built.
 #ifdef RTL_LONG_SWEEPS
-constexpr int kSweepScale = 100;
+[[maybe_unused]] constexpr int kSweepScale = 100;
 #else
-constexpr int kSweepScale = 1;
+[[maybe_unused]] constexpr int kSweepScale = 1;
 #endif
 
 constexpr Extended kOne = Extended::FromBits(0x3FFF, 0x8000000000000000u);

@@ -5,8 +5,8 @@
 # Layers, lowest first: rtl/base, rtl/extended, rtl/convert, rtl/io, rtl/program, then UTypes,
 # then the programs (with headers of their own, such as costab_table.h). A file may include
 # headers of its own layer and of the layers below it, never above. Angle-bracket includes are
-# the C++ standard library's, except in the two files of the OS seam (rtl/io/os_posix.cpp,
-# rtl/io/os_win32.cpp), which alone may include system headers. Compiler extensions are spelled
+# the C++ standard library's, except in the three files of the OS seam (rtl/io/os_posix.cpp,
+# rtl/io/os_win32.cpp, rtl/io/os_web.cpp), which alone may include system headers. Compiler extensions are spelled
 # only in rtl/base/primitives.h. A layer's internal headers (named *_internal.h) are reached only
 # from inside that layer, directly or through any chain of includes, except where
 # `internal_readers` below opens one to a named layer. Every breach is listed; any breach fails
@@ -41,7 +41,7 @@ set(standard_headers
     algorithm array atomic bit cassert cerrno climits cmath compare concepts cstddef cstdint
     cstdio cstdlib cstring exception initializer_list iterator limits memory new optional
     string_view type_traits utility)
-set(seam_files rtl/io/os_posix.cpp rtl/io/os_win32.cpp)
+set(seam_files rtl/io/os_posix.cpp rtl/io/os_win32.cpp rtl/io/os_web.cpp)
 # Internal headers that one more layer may reach, as "header=layer": the reader rounds with the
 # extended type's own round-and-pack routines.
 set(internal_readers "rtl/extended/extended_internal.h=convert")

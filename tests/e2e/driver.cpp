@@ -56,6 +56,11 @@
 //                           program's peak resident set may be at most N KiB above that run's
 //                           (the peak that Linux reports includes the spawning driver's pages
 //                           up to the exec, so the driver never holds the repeated input whole)
+//                           With RTL_E2E_BASELINE_DIVISOR=D in the environment, that run takes
+//                           every repeat count divided by D instead: a program under a JIT
+//                           (Node.js) grows by the same few megabytes of compiled code once its
+//                           read loop is hot, whatever the input's size, and its baseline must
+//                           have warmed up too.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -330,12 +335,25 @@ std::string ReadFile(const std::string& path) {
   return bytes.str();
 }
 
-// Hands `piece` to `put` in blocks of at most about 64 KiB; with `once`, every repeat count is 1.
+// The divisor of the baseline's repeat counts; 0: each count is 1.
+long BaselineDivisor() {
+  const char* value = std::getenv("RTL_E2E_BASELINE_DIVISOR");
+  return value == nullptr ? 0 : std::atol(value);
+}
+
+// A repeat count in the baseline run.
+long BaselineCount(long count) {
+  static const long divisor = BaselineDivisor();
+  return divisor > 0 && count / divisor > 1 ? count / divisor : 1;
+}
+
+// Hands `piece` to `put` in blocks of at most about 64 KiB; with `once`, every repeat count is
+// the baseline's.
 template <class Put>
 void ForEachBlock(const Piece& piece, bool once, Put&& put) {
   std::string block;
   for (const Segment& segment : piece) {
-    for (long k = 0; k < (once ? 1 : segment.count); ++k) {
+    for (long k = 0; k < (once ? BaselineCount(segment.count) : segment.count); ++k) {
       block += segment.bytes;
       if (block.size() >= 65536) {
         put(block);
@@ -729,7 +747,7 @@ int main(int argc, char** argv) {
     const Outcome baseline = Run(c, true, program, launcher, "e2e-" + c.name);
     if (outcome.max_rss_kb <= 0 || baseline.max_rss_kb <= 0) Fail("no peak resident set reported");
     std::cerr << "peak resident set " << outcome.max_rss_kb << " KiB, " << baseline.max_rss_kb
-              << " KiB with the repeated input once\n";
+              << " KiB with the baseline's input\n";
     if (outcome.max_rss_kb > baseline.max_rss_kb + c.max_rss_growth_kb) {
       std::cerr << "memory grew with the input by more than " << c.max_rss_growth_kb << " KiB\n";
       ok = false;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "extended_values.h"
+#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 
 namespace rtl::test::x87 {

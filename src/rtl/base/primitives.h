@@ -44,17 +44,44 @@
 #define RTL_NOINLINE __attribute__((noinline))
 // A function inlined into every caller, so that the caller's return address is the one seen.
 #define RTL_ALWAYS_INLINE __attribute__((always_inline)) inline
-// The address in the caller's call instruction of the current (not inlined) function: one byte
-// before the address it returns to.
-#define RTL_CALL_SITE() \
-  (static_cast<const void*>(static_cast<const char*>(__builtin_return_address(0)) - 1))
 #define RTL_UNREACHABLE() __builtin_unreachable()
 #else
 #define RTL_NOINLINE
 #define RTL_ALWAYS_INLINE inline
+#define RTL_UNREACHABLE() ::rtl::Unreachable()
+#endif
+
+// WebAssembly code has no address: there Clang's return address asks the JavaScript engine for a
+// stack trace, at every checked operation, and so the call site is taken as unknown.
+#if RTL_GNU_EXTENSIONS && !defined(__wasm__)
+#define RTL_HAVE_CALL_SITE 1
+// The address in the caller's call instruction of the current (not inlined) function: one byte
+// before the address it returns to.
+#define RTL_CALL_SITE() \
+  (static_cast<const void*>(static_cast<const char*>(__builtin_return_address(0)) - 1))
+#else
+#define RTL_HAVE_CALL_SITE 0
 // No standard way exists: the error report's offset is then 0.
 #define RTL_CALL_SITE() static_cast<const void*>(nullptr)
-#define RTL_UNREACHABLE() ::rtl::Unreachable()
+#endif
+
+// std::bit_cast where the C++ library lacks it (libc++ before version 14, Emscripten 3.1's): the
+// compiler's own form of it, or a copy of the bytes.
+#if !defined(__cpp_lib_bit_cast)
+#include <cstring>
+namespace std {
+template <class To, class From>
+requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
+         is_trivially_copyable_v<From>) constexpr To bit_cast(const From& from) noexcept {
+#if RTL_GNU_EXTENSIONS
+  return __builtin_bit_cast(To, from);
+#else
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+#endif
+}
+}  // namespace std
 #endif
 
 // RTL_CALL_SITE(): the address a run-time routine was called from, for the error report's offset,
@@ -65,9 +92,9 @@
 
 namespace rtl {
 
-// Whether RTL_CALL_SITE() gives an address; false in the standard form, where the error report's
-// offset is 0.
-inline constexpr bool kHaveCallSite = RTL_GNU_EXTENSIONS != 0;
+// Whether RTL_CALL_SITE() gives an address; false in the standard form and in WebAssembly, where
+// the error report's offset is 0.
+inline constexpr bool kHaveCallSite = RTL_HAVE_CALL_SITE != 0;
 
 // Reached only through a broken precondition: where the compiler has no hint to drop the path,
 // the program stops.

@@ -1,0 +1,154 @@
+// The OS seam in a WebAssembly build. Its system is JavaScript: os_web.js, linked into every
+// program of the build, does each call either on the process's own descriptors under Node.js
+// (the tests) or on the console of the web page (web/console.js), and this file makes the table
+// of the seam from those calls.
+//
+// In the page, standard input is what the user types into the console, line by line, and a read
+// waits (with Asyncify) until the user presses Enter; standard output and standard error are
+// written into the console, which is a character device, so every statement's output shows at
+// its end. Error codes are Node's errno values (Linux's), or EIO for a failure without one.
+#include <emscripten.h>
+
+#include "rtl/io/code_pages.h"
+#include "rtl/io/os.h"
+
+// The calls of os_web.js. Each returns a count, or minus the error code.
+extern "C" {
+int rtl_web_std_handle(int which);
+int rtl_web_handle_kind(int fd);
+int rtl_web_read(int fd, uint8_t* buffer, std::size_t capacity);
+int rtl_web_write(int fd, const uint8_t* bytes, std::size_t length);
+int rtl_web_terminal(int fd);
+int rtl_web_getenv(const char* name, char* out, std::size_t capacity);
+std::size_t rtl_web_module_name(char* out, std::size_t capacity);
+[[noreturn]] void rtl_web_exit(int code);
+
+// The code point of a CP866 byte, for os_web.js, which turns what the user types in the page into
+// CP866 bytes as a console in that code page would.
+EMSCRIPTEN_KEEPALIVE int rtl_web_cp866_point(int byte) {
+  return rtl::code_pages::Cp866ToUnicode(static_cast<uint8_t>(byte));
+}
+}
+
+namespace rtl::os {
+
+namespace {
+
+// What os_web.js gives for each kind of handle.
+constexpr int kWebCharDevice = 1;
+constexpr int kWebDisk = 2;
+constexpr int kWebPipe = 3;
+
+int Descriptor(Handle handle) {
+  return static_cast<int>(handle);
+}
+
+Handle WebStdHandle(StdStream which) {
+  const int index = which == StdStream::kInput ? 0 : which == StdStream::kOutput ? 1 : 2;
+  const int fd = rtl_web_std_handle(index);
+  return fd < 0 ? kNoHandle : fd;
+}
+
+HandleKind WebHandleKind(Handle handle) {
+  switch (rtl_web_handle_kind(Descriptor(handle))) {
+    case kWebCharDevice:
+      return HandleKind::kCharDevice;
+    case kWebDisk:
+      return HandleKind::kDisk;
+    case kWebPipe:
+      return HandleKind::kPipe;
+    default:
+      return HandleKind::kUnknown;
+  }
+}
+
+ReadResult WebRead(Handle handle, uint8_t* buffer, std::size_t capacity) {
+  const int count = rtl_web_read(Descriptor(handle), buffer, capacity);
+  if (count < 0) return {0, -count};
+  return {static_cast<std::size_t>(count), 0};
+}
+
+int WebWriteAsHeld(Handle handle, const uint8_t* bytes, std::size_t length) {
+  return -rtl_web_write(Descriptor(handle), bytes, length);
+}
+
+// What rtl_web_terminal tells.
+constexpr int kWebNoTerminal = 0;
+constexpr int kWebPageConsole = 2;
+
+// The value of an environment variable into `out`, or nullptr when it is not set.
+const char* Environment(const char* name, char* out, std::size_t capacity) {
+  return rtl_web_getenv(name, out, capacity) < 0 ? nullptr : out;
+}
+
+// Whether writes to each standard descriptor are translated, decided on the first write to it:
+// the page's console, and a terminal whose locale is UTF-8 under Node.js, show the CP866 bytes as
+// the letters they stand for.
+enum class Translation : uint8_t { kUndecided, kNone, kUtf8 };
+Translation g_translation[3] = {Translation::kUndecided, Translation::kUndecided,
+                                Translation::kUndecided};
+
+bool TranslatesToUtf8(int fd) {
+  if (fd < 0 || fd > 2) return false;
+  if (g_translation[fd] == Translation::kUndecided) {
+    const int terminal = rtl_web_terminal(fd);
+    bool utf8 = terminal == kWebPageConsole;
+    if (terminal != kWebNoTerminal && !utf8) {
+      char lc_all[64], lc_ctype[64], lang[64];
+      utf8 = code_pages::LocaleIsUtf8(Environment("LC_ALL", lc_all, sizeof lc_all),
+                                      Environment("LC_CTYPE", lc_ctype, sizeof lc_ctype),
+                                      Environment("LANG", lang, sizeof lang));
+    }
+    g_translation[fd] = utf8 ? Translation::kUtf8 : Translation::kNone;
+  }
+  return g_translation[fd] == Translation::kUtf8;
+}
+
+// Translated bytes go out as the UTF-8 of their letters, a stretch at a time.
+int WebWrite(Handle handle, const uint8_t* bytes, std::size_t length) {
+  const int fd = Descriptor(handle);
+  if (!TranslatesToUtf8(fd)) return WebWriteAsHeld(handle, bytes, length);
+  uint8_t out[code_pages::kMaxUtf8PerByte * 128];
+  while (length > 0) {
+    const code_pages::Encoded piece = code_pages::EncodeUtf8(bytes, length, out, sizeof out);
+    const int error = -rtl_web_write(fd, out, piece.made);
+    if (error != 0) return error;
+    bytes += piece.taken;
+    length -= piece.taken;
+  }
+  return 0;
+}
+
+std::size_t WebModuleName(char* out, std::size_t capacity) {
+  if (capacity == 0) return 0;
+  return rtl_web_module_name(out, capacity);
+}
+
+// WebAssembly code has no address in memory: the report's offsets are relative to nothing (and
+// the call sites are 0, see primitives.h).
+uintptr_t WebModuleBase() {
+  return 0;
+}
+
+// The report is ASCII apart from the module's name, which is UTF-8 already.
+void WebAnsiToOem(char*, std::size_t) {}
+
+[[noreturn]] void WebExitProcess(int code) {
+  rtl_web_exit(code);
+}
+
+// Nothing to set up: a failed write comes back as a code, and no dialog box exists.
+void WebInitProcess() {}
+
+constexpr Os kWebOs = {
+    WebInitProcess, WebStdHandle,  WebHandleKind, WebRead,      WebWrite,
+    WebWriteAsHeld, WebModuleName, WebModuleBase, WebAnsiToOem, WebExitProcess,
+};
+
+}  // namespace
+
+const Os& SystemOs() {
+  return kWebOs;
+}
+
+}  // namespace rtl::os
