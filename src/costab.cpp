@@ -1,7 +1,6 @@
 // costab: prints x and cos(x) with two decimals for x from -pi/3 upward in steps of 0.1 for as
 // long as x does not exceed pi (42 lines), then waits for Enter.
 #include "costab_table.h"
-#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 #include "rtl/io/stream.h"
 #include "rtl/program/options.h"

@@ -68,8 +68,14 @@ ReadResult WebRead(Handle handle, uint8_t* buffer, std::size_t capacity) {
   return {static_cast<std::size_t>(count), 0};
 }
 
-int WebWriteAsHeld(Handle handle, const uint8_t* bytes, std::size_t length) {
-  return -rtl_web_write(Descriptor(handle), bytes, length);
+// Writes all bytes as they are.
+int WriteBytes(int fd, const uint8_t* bytes, std::size_t length) {
+  return -rtl_web_write(fd, bytes, length);
+}
+
+int WebWriteAsHeld(Handle handle, const char* text, std::size_t length) {
+  // The report's text as its bytes: the one view of a char array as bytes that C++ allows.
+  return WriteBytes(Descriptor(handle), reinterpret_cast<const uint8_t*>(text), length);
 }
 
 // What rtl_web_terminal tells.
@@ -107,11 +113,11 @@ bool TranslatesToUtf8(int fd) {
 // Translated bytes go out as the UTF-8 of their letters, a stretch at a time.
 int WebWrite(Handle handle, const uint8_t* bytes, std::size_t length) {
   const int fd = Descriptor(handle);
-  if (!TranslatesToUtf8(fd)) return WebWriteAsHeld(handle, bytes, length);
+  if (!TranslatesToUtf8(fd)) return WriteBytes(fd, bytes, length);
   uint8_t out[code_pages::kMaxUtf8PerByte * 128];
   while (length > 0) {
     const code_pages::Encoded piece = code_pages::EncodeUtf8(bytes, length, out, sizeof out);
-    const int error = -rtl_web_write(fd, out, piece.made);
+    const int error = WriteBytes(fd, out, piece.made);
     if (error != 0) return error;
     bytes += piece.taken;
     length -= piece.taken;
@@ -141,8 +147,16 @@ void WebAnsiToOem(char*, std::size_t) {}
 void WebInitProcess() {}
 
 constexpr Os kWebOs = {
-    WebInitProcess, WebStdHandle,  WebHandleKind, WebRead,      WebWrite,
-    WebWriteAsHeld, WebModuleName, WebModuleBase, WebAnsiToOem, WebExitProcess,
+    .init_process = WebInitProcess,
+    .std_handle = WebStdHandle,
+    .handle_kind = WebHandleKind,
+    .read = WebRead,
+    .write = WebWrite,
+    .write_as_held = WebWriteAsHeld,
+    .module_name = WebModuleName,
+    .module_base = WebModuleBase,
+    .ansi_to_oem = WebAnsiToOem,
+    .exit_process = WebExitProcess,
 };
 
 }  // namespace
