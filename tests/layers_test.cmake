@@ -6,11 +6,11 @@
 # then the programs (with headers of their own, such as costab_table.h). A file may include
 # headers of its own layer and of the layers below it, never above. Angle-bracket includes are
 # the C++ standard library's, except in the three files of the OS seam (rtl/io/os_posix.cpp,
-# rtl/io/os_win32.cpp, rtl/io/os_web.cpp), which alone may include system headers. Compiler extensions are spelled
-# only in rtl/base/primitives.h. A layer's internal headers (named *_internal.h) are reached only
-# from inside that layer, directly or through any chain of includes, except where
-# `internal_readers` below opens one to a named layer. Every breach is listed; any breach fails
-# the run.
+# rtl/io/os_win32.cpp, rtl/io/os_web.cpp), which alone may include system headers. Compiler
+# extensions are spelled only in rtl/base/primitives.h. A layer's internal headers (named
+# *_internal.h) are reached only from inside that layer, directly or through any chain of
+# includes, except where `internal_readers` below opens one to a named layer. Every breach is
+# listed; any breach fails the run.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT SOURCE_DIR)
