@@ -7,7 +7,7 @@
 #
 # On Linux the layout is Debian's: manual pages and changelogs compressed with gzip -9n, the
 # upstream changelog as changelog.gz. On Windows, which has no man, the manual pages are rendered
-# as text into the documents' folder.
+# as text into the documents' folder. The WebAssembly build installs its web page.
 
 # The manual pages name the version in their title line; a version raised without them would
 # install pages that name the old one. The changelog names it in the heading of its newest
@@ -45,6 +45,13 @@ list(GET _names ${_weekday} _weekday_name)
 set(_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 list(GET _names ${_month_index} _month_name)
 set(RTL_RELEASE_DATE "${_weekday_name}, ${_day_text} ${_month_name} ${_year}")
+
+# The web page: its site folder (web/CMakeLists.txt) as it is, with the README and the licence.
+if(EMSCRIPTEN)
+  install(DIRECTORY ${RTL_SITE_DIR}/ DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+  return()
+endif()
 
 if(WIN32)
   # The manual pages as UTF-8 text with CR LF line ends, rendered by groff from the same sources

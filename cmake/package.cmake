@@ -1,6 +1,6 @@
-# Packages made with CPack from the install rules (cmake/install.cmake): a .deb on Linux and a
-# .zip holding the programs (.exe) and their manuals as text on Windows. Run `cpack` in the build
-# directory.
+# Packages made with CPack from the install rules (cmake/install.cmake): a .deb on Linux, a .zip
+# holding the programs (.exe) and their manuals as text on Windows, and a .zip of the web page's
+# folder from the WebAssembly build. Run `cpack` in the build directory.
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "The pwcalc developers")
@@ -12,6 +12,10 @@ set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+elseif(EMSCRIPTEN)
+  # The web page's folder, to unpack and serve as it is.
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME web)
 elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_GENERATOR DEB)
 else()

@@ -1,9 +1,12 @@
-# Writes the page's index.html from index.html.in, with each program's --help text where the
-# template names it (@PWCALC_HELP@, @COSTAB_HELP@): the page says what the programs do in the
-# words the programs themselves use, from the one place those words are kept.
+# Writes the page's index.html from index.html.in: a choice, a script and a section of what it
+# does for each program, the last in the program's own --help words, taken from the program
+# itself so that the page and --help never differ.
 #
 #   cmake -DNODE=node -DPROGRAMS="pwcalc;costab" -DPROGRAM_DIR=<dir of the .js> \
 #         -DTEMPLATE=index.html.in -DOUTPUT=index.html -P make_page.cmake
+set(PROGRAM_OPTIONS "")
+set(PROGRAM_HELP "")
+set(PROGRAM_SCRIPTS "")
 foreach(program IN LISTS PROGRAMS)
   execute_process(COMMAND ${NODE} ${PROGRAM_DIR}/${program}.js --help
                   OUTPUT_VARIABLE help RESULT_VARIABLE result)
@@ -15,7 +18,13 @@ foreach(program IN LISTS PROGRAMS)
   string(REPLACE "&" "&amp;" help "${help}")
   string(REPLACE "<" "&lt;" help "${help}")
   string(REPLACE ">" "&gt;" help "${help}")
-  string(TOUPPER "${program}_HELP" variable)
-  set(${variable} "${help}")
+  string(APPEND PROGRAM_OPTIONS "      <option value=\"${program}\">${program}</option>\n")
+  string(APPEND PROGRAM_HELP "  <h3>${program}</h3>\n<pre class=\"help\">${help}</pre>\n")
+  string(APPEND PROGRAM_SCRIPTS "<script src=\"${program}.js\"></script>\n")
 endforeach()
+string(STRIP "${PROGRAM_OPTIONS}" PROGRAM_OPTIONS)
+set(PROGRAM_OPTIONS "      ${PROGRAM_OPTIONS}")
+string(STRIP "${PROGRAM_HELP}" PROGRAM_HELP)
+set(PROGRAM_HELP "  ${PROGRAM_HELP}")
+string(STRIP "${PROGRAM_SCRIPTS}" PROGRAM_SCRIPTS)
 configure_file(${TEMPLATE} ${OUTPUT} @ONLY)
