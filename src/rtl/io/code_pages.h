@@ -50,4 +50,37 @@ Encoded EncodeUtf16(const uint8_t* bytes, std::size_t length, char16_t* out, std
 // anything when all three are unset or empty.
 bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang);
 
+// Whether the writes to each standard stream (descriptors 0, 1 and 2) are turned into UTF-8,
+// asked of `decide(fd)` on the first write to the stream and kept for the rest of the run; the
+// writes to any other descriptor are not. For the POSIX and the web seams, which decide it by
+// the terminal and its locale.
+class StandardStreamTranslation {
+ public:
+  template <class Decide>
+  bool ToUtf8(int fd, Decide&& decide) {
+    if (fd < 0 || fd > 2) return false;
+    if (state_[fd] == State::kUndecided) state_[fd] = decide(fd) ? State::kUtf8 : State::kNone;
+    return state_[fd] == State::kUtf8;
+  }
+
+ private:
+  enum class State : uint8_t { kUndecided, kNone, kUtf8 };
+  State state_[3] = {State::kUndecided, State::kUndecided, State::kUndecided};
+};
+
+// Writes the UTF-8 of CP866 bytes through `write_bytes(const uint8_t*, std::size_t)`, which
+// returns 0 or an error code, a stretch at a time; returns 0 or the first error.
+template <class WriteBytes>
+int WriteAsUtf8(const uint8_t* bytes, std::size_t length, WriteBytes&& write_bytes) {
+  uint8_t out[kMaxUtf8PerByte * 128];
+  while (length > 0) {
+    const Encoded piece = EncodeUtf8(bytes, length, out, sizeof out);
+    const int error = write_bytes(out, piece.made);
+    if (error != 0) return error;
+    bytes += piece.taken;
+    length -= piece.taken;
+  }
+  return 0;
+}
+
 }  // namespace rtl::code_pages

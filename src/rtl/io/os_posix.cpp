@@ -88,38 +88,22 @@ int WriteAll(int fd, const uint8_t* bytes, std::size_t length) {
 // into the UTF-8 of the same glyphs on their way to it, as the console would show them. Files,
 // pipes and other terminals receive the bytes as they are.
 
-// Whether writes to each standard descriptor are translated, decided on the first write to it.
-enum class Translation : uint8_t { kUndecided, kNone, kUtf8 };
-Translation g_translation[3] = {Translation::kUndecided, Translation::kUndecided,
-                                Translation::kUndecided};
+code_pages::StandardStreamTranslation g_translation;
 
 bool TranslatesToUtf8(int fd) {
-  if (fd < 0 || fd > 2) return false;
-  if (g_translation[fd] == Translation::kUndecided) {
-    const bool utf8 =
-        isatty(fd) == 1 && code_pages::LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
-                                                    std::getenv("LANG"));
-    g_translation[fd] = utf8 ? Translation::kUtf8 : Translation::kNone;
-  }
-  return g_translation[fd] == Translation::kUtf8;
-}
-
-// Writes the UTF-8 of CP866 bytes, a stretch at a time.
-int WriteAsUtf8(int fd, const uint8_t* bytes, std::size_t length) {
-  uint8_t out[code_pages::kMaxUtf8PerByte * 128];
-  while (length > 0) {
-    const code_pages::Encoded piece = code_pages::EncodeUtf8(bytes, length, out, sizeof out);
-    const int error = WriteAll(fd, out, piece.made);
-    if (error != 0) return error;
-    bytes += piece.taken;
-    length -= piece.taken;
-  }
-  return 0;
+  return g_translation.ToUtf8(fd, [](int stream) {
+    return isatty(stream) == 1 &&
+           code_pages::LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
+                                    std::getenv("LANG"));
+  });
 }
 
 int PosixWrite(Handle handle, const uint8_t* bytes, std::size_t length) {
   const int fd = Descriptor(handle);
-  return TranslatesToUtf8(fd) ? WriteAsUtf8(fd, bytes, length) : WriteAll(fd, bytes, length);
+  if (!TranslatesToUtf8(fd)) return WriteAll(fd, bytes, length);
+  return code_pages::WriteAsUtf8(bytes, length, [fd](const uint8_t* out, std::size_t count) {
+    return WriteAll(fd, out, count);
+  });
 }
 
 int PosixWriteAsHeld(Handle handle, const char* text, std::size_t length) {

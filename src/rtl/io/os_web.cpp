@@ -87,42 +87,28 @@ const char* Environment(const char* name, char* out, std::size_t capacity) {
   return rtl_web_getenv(name, out, capacity) < 0 ? nullptr : out;
 }
 
-// Whether writes to each standard descriptor are translated, decided on the first write to it:
-// the page's console, and a terminal whose locale is UTF-8 under Node.js, show the CP866 bytes as
+// The page's console, and a terminal whose locale is UTF-8 under Node.js, show the CP866 bytes as
 // the letters they stand for.
-enum class Translation : uint8_t { kUndecided, kNone, kUtf8 };
-Translation g_translation[3] = {Translation::kUndecided, Translation::kUndecided,
-                                Translation::kUndecided};
+code_pages::StandardStreamTranslation g_translation;
 
 bool TranslatesToUtf8(int fd) {
-  if (fd < 0 || fd > 2) return false;
-  if (g_translation[fd] == Translation::kUndecided) {
-    const int terminal = rtl_web_terminal(fd);
-    bool utf8 = terminal == kWebPageConsole;
-    if (terminal != kWebNoTerminal && !utf8) {
-      char lc_all[64], lc_ctype[64], lang[64];
-      utf8 = code_pages::LocaleIsUtf8(Environment("LC_ALL", lc_all, sizeof lc_all),
-                                      Environment("LC_CTYPE", lc_ctype, sizeof lc_ctype),
-                                      Environment("LANG", lang, sizeof lang));
-    }
-    g_translation[fd] = utf8 ? Translation::kUtf8 : Translation::kNone;
-  }
-  return g_translation[fd] == Translation::kUtf8;
+  return g_translation.ToUtf8(fd, [](int stream) {
+    const int terminal = rtl_web_terminal(stream);
+    if (terminal == kWebPageConsole) return true;
+    if (terminal == kWebNoTerminal) return false;
+    char lc_all[64], lc_ctype[64], lang[64];
+    return code_pages::LocaleIsUtf8(Environment("LC_ALL", lc_all, sizeof lc_all),
+                                    Environment("LC_CTYPE", lc_ctype, sizeof lc_ctype),
+                                    Environment("LANG", lang, sizeof lang));
+  });
 }
 
-// Translated bytes go out as the UTF-8 of their letters, a stretch at a time.
 int WebWrite(Handle handle, const uint8_t* bytes, std::size_t length) {
   const int fd = Descriptor(handle);
   if (!TranslatesToUtf8(fd)) return WriteBytes(fd, bytes, length);
-  uint8_t out[code_pages::kMaxUtf8PerByte * 128];
-  while (length > 0) {
-    const code_pages::Encoded piece = code_pages::EncodeUtf8(bytes, length, out, sizeof out);
-    const int error = WriteBytes(fd, out, piece.made);
-    if (error != 0) return error;
-    bytes += piece.taken;
-    length -= piece.taken;
-  }
-  return 0;
+  return code_pages::WriteAsUtf8(bytes, length, [fd](const uint8_t* out, std::size_t count) {
+    return WriteBytes(fd, out, count);
+  });
 }
 
 std::size_t WebModuleName(char* out, std::size_t capacity) {
