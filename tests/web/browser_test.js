@@ -65,7 +65,11 @@ function launch(userDataDir) {
   // The sandbox needs a user other than root.
   if (typeof process.getuid === 'function' && process.getuid() === 0) args.push('--no-sandbox');
   args.push('about:blank');
-  const browser = childProcess.spawn(chromium, args, {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe']});
+  // A process group of its own, so that its helper processes end with it.
+  const browser = childProcess.spawn(chromium, args, {
+    stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'],
+    detached: true,
+  });
   let errors = '';
   browser.stderr.on('data', (chunk) => { errors = (errors + chunk).slice(-4000); });
   const toBrowser = browser.stdio[3], fromBrowser = browser.stdio[4];
@@ -147,10 +151,16 @@ async function main() {
   // The browser gone first, then its profile: nothing of the run is left behind.
   const exited = new Promise((resolve) => cdp.browser.on('exit', resolve));
   const cleanUp = async () => {
-    cdp.browser.kill();
-    await exited;
+    // Closed as a user closes it, so that it writes its profile to the end; then its whole group.
+    await Promise.race([cdp.send('Browser.close').catch(() => {}), sleep(3000)]);
+    await Promise.race([exited, sleep(3000)]);
+    try {
+      process.kill(-cdp.browser.pid, 'SIGKILL');
+    } catch (e) {
+      // the group has ended already
+    }
     server.close();
-    fs.rmSync(userDataDir, {recursive: true, force: true, maxRetries: 5});
+    fs.rmSync(userDataDir, {recursive: true, force: true, maxRetries: 20, retryDelay: 100});
   };
   const timer = setTimeout(() => {
     console.error('the browser did not finish in time\n' + cdp.errors());
@@ -217,8 +227,13 @@ async function main() {
     let text = await awaitText('y=', (t) => t.includes('y=6.7778'));
     check('pwcalc 1', text, kPwcalcOne.join('\n') + '\n');
     await keepsWaiting('pwcalc 1');
-    await send('Page.captureScreenshot', {format: 'png'}).then(({data}) =>
-      fs.writeFileSync(screenshotPath, Buffer.from(data, 'base64')));
+    // The page's head and its console, as the README shows them.
+    const box = await evaluate(
+        "(() => { const r = document.getElementById('console').getBoundingClientRect();" +
+        " return {width: Math.ceil(r.right + 16), height: Math.ceil(r.bottom + 16)}; })()");
+    const {data} = await send('Page.captureScreenshot',
+                              {format: 'png', clip: {x: 0, y: 0, ...box, scale: 1}});
+    fs.writeFileSync(screenshotPath, Buffer.from(data, 'base64'));
     await pressEnter();
     text = await awaitText('the end of pwcalc', (t) => t.includes('ended with exit code'));
     check('pwcalc 1 at its end', text, [...kPwcalcOne, '', ended('pwcalc', 0), ''].join('\n'));
