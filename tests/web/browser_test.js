@@ -128,14 +128,11 @@ const kPwcalcCommaFive = [
   ...kHead, 'x= 1,5', 'Exception EInOutError in module pwcalc.js at 00000000.',
   'Invalid numeric input.', '', '[pwcalc ended with exit code 1; press Enter to run it again]', '',
 ];
+// The table's lines as a console shows them, from the table the e2e cases define.
 const kCostab = [];
 {
-  // The table's lines as a console shows them (the e2e cases hold the same).
   const cases = fs.readFileSync(path.join(__dirname, '..', 'e2e', 'costab.cases'), 'latin1');
-  const block = cases.slice(cases.indexOf('program costab'));
-  for (const m of block.slice(0, block.indexOf('\nend')).matchAll(/^stdout "(.*)\\r\\n"$/gm)) {
-    kCostab.push(m[1]);
-  }
+  for (const m of cases.matchAll(/^define table "(.*)\\r\\n"$/gm)) kCostab.push(m[1]);
 }
 
 function ended(program, code) {
