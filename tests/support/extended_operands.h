@@ -238,6 +238,7 @@ class OperandGenerator {
         break;
       case Op::kDiv:
         *b = Finite(signB, Clamp(expA - target + 0x3FFF));
+        if (Below(4) == 0) NearHalfQuotient(a, b);
         break;
       case Op::kCompare:
         *b = Near(*a, Below(2) != 0 ? 0 : 0x8000);
@@ -248,6 +249,34 @@ class OperandGenerator {
  private:
   static int Clamp(int exp) { return exp < 0 ? 0 : exp > 0x7FFE ? 0x7FFE : exp; }
   static bool IsFinite(Extended a) { return a.exp() != 0x7FFF; }
+
+  // For normal a and b: a significand of a whose quotient by b's (b's made odd) lies one unit
+  // of 2^-65 or 2^-64 below or above the half between two 64-bit quotients, where the rounding
+  // decides on a remainder of sigB / 2 -+ 1/2. Keeps a as it is when no such significand is
+  // found in a few tries.
+  void NearHalfQuotient(Extended* a, Extended* b) {
+    if (a->exp() == 0 || b->exp() == 0) return;
+    const uint64_t sigB = b->sig() | 1;
+    // The inverse of sigB modulo 2^64, by Newton's iteration (each step doubles the bits).
+    uint64_t inverse = sigB;
+    for (int i = 0; i < 5; ++i)
+      inverse *= 2 - sigB * inverse;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      // remainder (sigB -+ 1) / 2, the quotient q made so that q * sigB + remainder is a multiple
+      // of 2^64 (the dividend sigA * 2^64 when sigA < sigB) or of 2^63 (sigA * 2^63 otherwise).
+      const uint64_t remainder = (sigB >> 1) + Below(2);
+      const bool halved = Below(2) != 0;
+      uint64_t q = (0 - remainder) * inverse;
+      if (halved) q = (q & ~(uint64_t{1} << 63)) | (Bits() & (uint64_t{1} << 63));
+      const uint128 dividend = Mul64To128(q, sigB) + remainder;
+      const uint128 sigA = halved ? dividend >> 63 : dividend >> 64;
+      if (High64(sigA) != 0 || (Low64(sigA) >> 63) == 0) continue;
+      if (halved != (Low64(sigA) >= sigB)) continue;
+      *a = Extended::FromBits(a->sign_exp(), Low64(sigA));
+      *b = Extended::FromBits(b->sign_exp(), sigB);
+      return;
+    }
+  }
 
   // a with sign flipped by `flip` and a significand a few units away, or the same.
   Extended Near(Extended a, uint16_t flip) {

@@ -39,7 +39,11 @@ Extended UncheckedFromDouble(double value) {
   return Pack(sign, expD + kExpBiasToExtended, kIntegerBit | (fraction << 11));
 }
 
-double UncheckedToDouble(Extended a) {
+namespace {
+
+// Every operand the inline part of UncheckedToDouble leaves: special encodings, zeros, denormals
+// and values outside the doubles' normal range, which may overflow or underflow.
+RTL_NOINLINE double ToDoubleRest(Extended a) {
   const uint64_t signBit = static_cast<uint64_t>(a.sign()) << 63;
   if (IsUnsupported(a)) {
     RaiseFlags(kFloatInvalid);
@@ -55,6 +59,19 @@ double UncheckedToDouble(Extended a) {
   if (a.sig() == 0) return std::bit_cast<double>(signBit);
   const Unpacked ua = UnpackFinite(a);
   return std::bit_cast<double>(RoundPackToDoubleBits(a.sign(), ua.exp, ua.sig, false));
+}
+
+}  // namespace
+
+double UncheckedToDouble(Extended a) {
+  // A normal extended value whose double is normal and below the largest binade (the common
+  // case of RoundPackToDoubleBits), tested on the fields as they are.
+  const int32_t expD = a.exp() - double_format::kExpBiasToExtended;
+  if (static_cast<uint32_t>(expD - 1) < double_format::kExpMax - 2 && (a.sig() & kIntegerBit) != 0)
+      [[likely]] {
+    return std::bit_cast<double>(RoundPackToDoubleBits(a.sign(), a.exp(), a.sig(), false));
+  }
+  return ToDoubleRest(a);
 }
 
 }  // namespace ext

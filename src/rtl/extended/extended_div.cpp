@@ -7,19 +7,31 @@ namespace rtl {
 namespace ext {
 namespace {
 
-Extended DivFinite(bool signZ, Unpacked a, Unpacked b) {
+// The quotient of two normalized significands with their exponents, rounded.
+RTL_ALWAYS_INLINE Extended DivFinite(bool signZ, Unpacked a, Unpacked b) {
   // sigA / sigB lies in (1/2, 2): halve the dividend when it is the larger, so that the 64-bit
   // quotient has its integer bit set.
   const uint64_t ge = a.sig >= b.sig;
-  const uint128 dividend = Join128(a.sig, 0) >> static_cast<int>(ge);
-  const QuotientRemainder qr = DivRem128By64(High64(dividend), Low64(dividend), b.sig);
+  const QuotientRemainder qr = DivRem128By64(a.sig >> ge, (a.sig & ge) << 63, b.sig);
+  const int32_t exp = a.exp - b.exp + (kExpBias - 1) + static_cast<int32_t>(ge);
   // The rounding needs only where remainder / sigB lies against one half and whether it is
-  // zero, so extra stands for it: 0, below half (1), half, or above half.
+  // zero. r < sigB, so 2r compares with sigB as r with rest.
   const uint64_t r = qr.remainder;
-  const uint64_t rest = b.sig - r;  // r < sigB, so 2r compares with sigB as r with rest
+  const uint64_t rest = b.sig - r;
+  if (static_cast<uint32_t>(exp - 1) < kExpMax - 2) [[likely]] {
+    // The common case of RoundPackToExtended, without a branch on the remainder. The quotient
+    // rounds up when r lies above half of sigB. It never lies at half: 2r == sigB would make
+    // 2 * dividend == (2q + 1) * sigB, and the dividend's factor 2^63 or 2^64 cannot divide an
+    // odd number times sigB < 2^64. Nor does rounding up carry out of the top: q == 2^64 - 1
+    // with r above half would need sigA / sigB above 2 - 2^-64 (halved) or q itself
+    // sigA / sigB of at least 1 - 2^-64 (not halved), and no two 64-bit significands give
+    // either.
+    RaiseFlagsIf(r != 0, kFloatInexact);
+    return Pack(signZ, exp, qr.quotient + (r > rest));
+  }
+  // extra stands for the remainder: 0, below half (1), half, or above half.
   const uint64_t extra = r == 0 ? 0 : r < rest ? 1 : r == rest ? kHalfUnit64 : UINT64_MAX;
-  return RoundPackToExtended(signZ, a.exp - b.exp + (kExpBias - 1) + static_cast<int32_t>(ge),
-                             qr.quotient, extra);
+  return RoundPackToExtendedRest(signZ, exp, qr.quotient, extra);
 }
 
 // Out of line, so that the common case needs none of its registers.

@@ -87,10 +87,23 @@ extern FloatState g_float_state;
 inline constexpr unsigned kRaisableFaults = kFloatInvalid | kFloatZeroDivide | kFloatOverflow;
 
 // ORs flags into the sticky status. Invalid, zero-divide and overflow that are not masked become
-// pending, to be raised by the next CheckFaults.
+// pending, to be raised by the next CheckFaults. The status is stored only when it changes: a
+// store on every operation would chain each operation to the one before through memory. Only
+// raisable faults can be unmasked, so for flags that hold none (inexact, underflow, denormal)
+// the compiler drops the update of the pending faults.
 inline void RaiseFlags(unsigned flags) {
-  g_float_state.status |= flags;
-  g_float_state.pending |= flags & g_float_state.unmasked;
+  const unsigned status = g_float_state.status;
+  if ((status | flags) != status) g_float_state.status = status | flags;
+  const unsigned raisable = flags & kRaisableFaults;
+  if (raisable != 0) g_float_state.pending |= raisable & g_float_state.unmasked;
+}
+// RaiseFlags(flags) where cond holds. cond is looked at only while one of the flags is still
+// clear: whether a result is exact follows the data and would be a branch no predictor learns,
+// whereas a sticky flag, once set, stays set.
+inline void RaiseFlagsIf(bool cond, unsigned flags) {
+  if ((g_float_state.status & flags) != flags) [[unlikely]] {
+    if (cond) RaiseFlags(flags);
+  }
 }
 // Throws the pending fault as its exception with this site: invalid before zero-divide before
 // overflow. Clears every pending fault, since they all belong to the failed statement. The one
@@ -139,8 +152,10 @@ inline uint64_t DoubleRoundBits(uint64_t sig, bool sticky) {
 inline constexpr uint64_t kDoubleHalfUnit = 0x800;
 
 // A double's significand sigD (integer bit included) rounded by DoubleRoundBits, ties to even.
+// Without a branch: low + (half - 1) + the last bit of sigD reaches 2 halves exactly when low
+// lies above half, or at half with sigD odd; low < 2 halves keeps the sum below 4 halves.
 inline uint64_t RoundDoubleSig(uint64_t sigD, uint64_t low) {
-  return sigD + (low > kDoubleHalfUnit || (low == kDoubleHalfUnit && (sigD & 1) != 0));
+  return sigD + (low + (kDoubleHalfUnit - 1) + (sigD & 1)) / (2 * kDoubleHalfUnit);
 }
 
 // The value (sig + extra / 2^64) * 2^(exp - 16383 - 63) rounded to the extended format. sig is
@@ -164,7 +179,7 @@ inline uint64_t RoundPackToDoubleBits(bool sign, int32_t exp, uint64_t sig, bool
   // A normal result below the largest binade, which no rounding can carry out of the range.
   if (static_cast<uint32_t>(expD - 1) < double_format::kExpMax - 2 && (sig & kIntegerBit) != 0) {
     const uint64_t low = DoubleRoundBits(sig, sticky);
-    if (low != 0) RaiseFlags(kFloatInexact);
+    RaiseFlagsIf(low != 0, kFloatInexact);
     // sigD holds the integer bit, which adds one to the exponent field, and a carry to 2^53 adds
     // one more: both land right.
     return (static_cast<uint64_t>(sign) << 63) |
@@ -199,7 +214,9 @@ Extended UncheckedCos(Extended a);
 template <auto unchecked, class... Args>
 RTL_ALWAYS_INLINE auto Checked(const Args&... args) {
   const auto z = unchecked(args...);
-  CheckFaults(RTL_CALL_SITE());
+  // CheckFaults, with the call site read on the throwing path alone.
+  if (g_float_state.pending != 0) [[unlikely]]
+    ThrowPendingFault(RTL_CALL_SITE());
   return z;
 }
 
