@@ -51,6 +51,10 @@
 //   reader-takes-blocks N   (with stdout-kind gone) the pipe's reader takes the program's first
 //                           N blocks of 128 bytes, then quits while the program is stopped; the
 //                           expected stdout is those bytes and is compared
+//   remove-module           (between stdin lines, with stdin-kind pipe and module-name) the
+//                           same wait, then the driver removes the program's copy while it runs
+//   file-size-limit BYTES   the program runs with this file-size limit (RLIMIT_FSIZE): with
+//                           stdout-kind file, a write beyond it fails
 //   stdin-repeat COUNT "s"  appends the string COUNT times to the standard input
 //   max-rss-growth-kb N     the case is run again with every stdin-repeat count at 1, and the
 //                           program's peak resident set may be at most N KiB above that run's
@@ -106,6 +110,9 @@ struct Case {
   // The standard input: pieces with a stop and continue between them, each of strings repeated
   // (kept so, so that the driver itself stays small whatever the input's size).
   std::vector<Piece> stdin_pieces{Piece{}};
+  // What the driver does before each piece after the first: "stop-continue" or "remove-module".
+  std::vector<std::string> piece_breaks{""};
+  long file_size_limit = -1;
   int reader_takes_blocks = -1;
   long max_rss_growth_kb = -1;
   std::string stdout_bytes;
@@ -293,8 +300,11 @@ Case LoadCase(const std::string& path, const std::string& name) {
       }
       c.stdin_pieces.back().push_back(
           {ParseStrings(rest.substr(space_at + 1), line_number, defined), count});
-    } else if (key == "stop-continue") {
+    } else if (key == "stop-continue" || key == "remove-module") {
       c.stdin_pieces.emplace_back();
+      c.piece_breaks.push_back(key);
+    } else if (key == "file-size-limit") {
+      c.file_size_limit = std::atol(rest.c_str());
     } else if (key == "reader-takes-blocks") {
       c.reader_takes_blocks = std::atoi(rest.c_str());
     } else if (key == "max-rss-growth-kb") {
@@ -319,7 +329,12 @@ Case LoadCase(const std::string& path, const std::string& name) {
     Fail("case " + name + ": module-dirs needs module-name");
   }
   if (c.stdin_pieces.size() > 1 && c.stdin_kind != "pipe") {
-    Fail("case " + name + ": stop-continue needs stdin-kind pipe");
+    Fail("case " + name + ": stop-continue and remove-module need stdin-kind pipe");
+  }
+  for (const std::string& what : c.piece_breaks) {
+    if (what == "remove-module" && c.module_name.empty()) {
+      Fail("case " + name + ": remove-module needs module-name");
+    }
   }
   // The blocks taken must fit in the pipe's last page with room to spare (see Run).
   if (c.reader_takes_blocks >= 0 && (c.stdout_kind != "gone" || c.reader_takes_blocks > 31)) {
@@ -431,6 +446,7 @@ Outcome Run(const Case& c, bool once, const std::string& program, const std::vec
   const std::string in_path = scratch + ".in", out_path = scratch + ".out",
                     err_path = scratch + ".err";
   if (c.max_rss_growth_kb >= 0) Fail("max-rss-growth-kb is not supported here");
+  if (c.file_size_limit >= 0) Fail("file-size-limit is not supported here");
   WriteInputFile(in_path, c.stdin_pieces, once);
   HANDLE in = INVALID_HANDLE_VALUE;
   if (c.stdin_kind == "file") {
@@ -650,10 +666,22 @@ Outcome Run(const Case& c, bool once, const std::string& program,
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  // The limit is the driver's own while it starts the program, which inherits it.
+  rlimit file_size{};
+  if (c.file_size_limit >= 0) {
+    getrlimit(RLIMIT_FSIZE, &file_size);
+    rlimit limited = file_size;
+    limited.rlim_cur = static_cast<rlim_t>(c.file_size_limit);
+    if (setrlimit(RLIMIT_FSIZE, &limited) != 0) Fail("cannot set the file-size limit");
+  }
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  if (c.file_size_limit >= 0 && setrlimit(RLIMIT_FSIZE, &file_size) != 0) {
+    Fail("cannot restore the file-size limit");
+  }
   if (spawned != 0) Fail("cannot start " + std::string(argv[0]) + ": " + std::strerror(spawned));
   if (pipe_ends[1] >= 0) close(pipe_ends[1]);
   if (short_pipe.ends[1] >= 0) close(short_pipe.ends[1]);
@@ -669,7 +697,11 @@ Outcome Run(const Case& c, bool once, const std::string& program,
     for (std::size_t i = 0; i < c.stdin_pieces.size() && taking; ++i) {
       if (i > 0) {
         AwaitWaitingForInput(pid, input_ends[1]);
-        StopAndContinue(pid);
+        if (c.piece_breaks[i] == "stop-continue") {
+          StopAndContinue(pid);
+        } else if (unlink(program.c_str()) != 0) {
+          Fail("cannot remove " + program);
+        }
       }
       // A program that has ended takes nothing more; its outcome tells.
       ForEachBlock(c.stdin_pieces[i], once, [&](const std::string& block) {

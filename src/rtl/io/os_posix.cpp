@@ -124,6 +124,43 @@ std::size_t CopyBaseName(const char* path, std::size_t length, char* out, std::s
   return kept;
 }
 
+// The suffix the kernel appends to the link's target once the program's file has been removed
+// or replaced while it runs.
+constexpr char kDeletedSuffix[] = " (deleted)";
+constexpr std::size_t kDeletedSuffixLength = sizeof kDeletedSuffix - 1;
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the file at `path` is the running program's own.
+bool IsRunningFile(const char* path) {
+  struct stat named;
+  if (stat(path, &named) != 0) return false;
+  // The link reaches the running file even when it has been removed.
+  struct stat running;
+  if (stat("/proc/self/exe", &running) == 0 && SameFile(running, named)) return true;
+  // An emulator answers for the link's target and for an open of the link, not for a stat
+  // through it: the file it opens is then the emulated program's.
+  const int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool same = fstat(fd, &running) == 0 && SameFile(running, named);
+  close(fd);
+  return same;
+}
+
+// The length of the program file's path, given the target of /proc/self/exe (NUL-terminated).
+// A target that ends in the suffix is the file's real path only when the file at that path is the
+// running one (its name ends so); otherwise the suffix is the kernel's and is dropped.
+std::size_t WithoutDeletedSuffix(const char* path, std::size_t length) {
+  if (length <= kDeletedSuffixLength) return length;
+  const std::size_t stem = length - kDeletedSuffixLength;
+  for (std::size_t i = 0; i < kDeletedSuffixLength; ++i) {
+    if (path[stem + i] != kDeletedSuffix[i]) return length;
+  }
+  return IsRunningFile(path) ? length : stem;
+}
+
 std::size_t PosixModuleName(char* out, std::size_t capacity) {
   if (capacity == 0) return 0;
   // The kernel gives the whole path or none (a path of PATH_MAX bytes or more fails); a buffer
@@ -132,7 +169,9 @@ std::size_t PosixModuleName(char* out, std::size_t capacity) {
   char path[PATH_MAX + 1];
   const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
   if (length > 0 && static_cast<std::size_t>(length) < sizeof path) {
-    return CopyBaseName(path, static_cast<std::size_t>(length), out, capacity);
+    path[length] = '\0';
+    return CopyBaseName(path, WithoutDeletedSuffix(path, static_cast<std::size_t>(length)), out,
+                        capacity);
   }
   // getauxval gives the string's address as an integer.
   const char* started_as =
@@ -169,6 +208,8 @@ void PosixInitProcess() {
   // A write to a pipe whose reader has gone must fail with EPIPE for the I/O check to report it,
   // not end the process with a signal.
   signal(SIGPIPE, SIG_IGN);
+  // Likewise a write beyond the file-size limit must fail with EFBIG, not end it with SIGXFSZ.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 constexpr Os kPosixOs = {
