@@ -36,6 +36,12 @@ function(rtl_add_program name)
   add_executable(${name} ${PROJECT_SOURCE_DIR}/src/${name}.cpp)
   target_link_libraries(${name} PRIVATE UTypes rtl_program)
   rtl_set_warnings(${name})
+  # Every run-time statement of a main block is a call that returns into the block, also the last
+  # one: the address it returns to, which the error report's offset names, then lies in the
+  # statement's own line and not in the block's caller.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${name} PRIVATE -fno-optimize-sibling-calls)
+  endif()
   if(RTL_STATIC_PROGRAMS)
     target_link_options(${name} PRIVATE -static)
   endif()

@@ -219,15 +219,15 @@ TextIn& Input() {
 
 namespace detail {
 
-RTL_NOINLINE void EndWrite(TextOut& out) {
+void EndWrite(TextOut& out, const void* site) {
   out.EndStatement();
-  CheckInOut(RTL_CALL_SITE());
+  CheckInOut(site);
 }
 
-RTL_NOINLINE void EndWriteln(TextOut& out) {
+void EndWriteln(TextOut& out, const void* site) {
   out.PutLineEnd();
   out.EndStatement();
-  CheckInOut(RTL_CALL_SITE());
+  CheckInOut(site);
 }
 
 }  // namespace detail

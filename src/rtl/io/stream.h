@@ -115,25 +115,30 @@ inline void PutItem(TextOut& out, const Text& text) noexcept {
 inline void PutItem(TextOut& out, const RealField& real) noexcept {
   out.PutReal(real.value, real.width, real.decimals);
 }
-// Ends a write statement; not inlined, so that its return address is the statement's own.
-void EndWrite(TextOut& out);
-void EndWriteln(TextOut& out);
+// Ends a write statement, with its check reporting `site`.
+void EndWrite(TextOut& out, const void* site);
+void EndWriteln(TextOut& out, const void* site);
 }  // namespace detail
+
+// The statements are not inlined: the address each returns to lies in the caller's own line, so
+// that the error report's offset names that line (the callers are built without tail calls).
 
 // Writes the items (texts and real fields) to standard output.
 template <class... Items>
-RTL_ALWAYS_INLINE void Write(const Items&... items) {
+RTL_NOINLINE void Write(const Items&... items) {
+  const void* site = RTL_CALL_SITE();
   TextOut& out = Output();
   (detail::PutItem(out, items), ...);
-  detail::EndWrite(out);
+  detail::EndWrite(out, site);
 }
 
 // Writes the items and a line end.
 template <class... Items>
-RTL_ALWAYS_INLINE void Writeln(const Items&... items) {
+RTL_NOINLINE void Writeln(const Items&... items) {
+  const void* site = RTL_CALL_SITE();
   TextOut& out = Output();
   (detail::PutItem(out, items), ...);
-  detail::EndWriteln(out);
+  detail::EndWriteln(out, site);
 }
 
 // Reads one real number from standard input into `value` (then checks faults and I/O).

@@ -14,10 +14,11 @@ namespace rtl {
 namespace {
 
 // The finalization of the standard streams: the last held output goes out, checked like a
-// statement, so that a failure here is not reported as success.
-RTL_NOINLINE void CloseStandardStreams() {
+// statement, so that a failure here is not reported as success. Its site is the program's call of
+// RunProgram, the program's end.
+void CloseStandardStreams(const void* site) {
   Output().Flush();
-  CheckInOut(RTL_CALL_SITE());
+  CheckInOut(site);
 }
 
 // What the report needs of an exception, copied out of its handler. The report then runs after the
@@ -42,7 +43,8 @@ class Failure final : public Exception {
 
 }  // namespace
 
-void RunProgram(void (*main_block)(), const os::Os& os) {
+RTL_NOINLINE void RunProgram(void (*main_block)(), const os::Os& os) {
+  const void* end_site = RTL_CALL_SITE();
   os.init_process();
   InitStandardStreams(os);
   SetFloatMask(kFloatDefaultMask);
@@ -50,7 +52,7 @@ void RunProgram(void (*main_block)(), const os::Os& os) {
   std::optional<Failure> failure;
   try {
     main_block();
-    CloseStandardStreams();
+    CloseStandardStreams(end_site);
   } catch (const Exception& e) {
     failure.emplace(e);
   } catch (const std::bad_alloc&) {
