@@ -185,6 +185,26 @@ TEST(PosixSeam, WriteCompletesOnAFullNonBlockingPipeAndAfterASignal) {
 
 // ---- Handle kinds --------------------------------------------------------------------------
 
+// ---- The error report's module name -------------------------------------------------------
+
+// The test's own file name, cut to every room from none to more than enough: never a byte past
+// the room (the byte after it is a guard), always NUL-terminated.
+TEST(PosixSeam, ModuleNameIsTheProgramsWithoutItsDirectoryAndIsCutToFit) {
+  const std::string whole = "os_posix_test";
+  for (std::size_t room = 0; room <= whole.size() + 2; ++room) {
+    std::vector<char> buffer(room + 1, '#');
+    const std::size_t length = SystemOs().module_name(buffer.data(), room);
+    EXPECT_EQ(buffer[room], '#') << "written past a room of " << room;
+    if (room == 0) {
+      EXPECT_EQ(length, 0u);
+      continue;
+    }
+    const std::size_t kept = std::min(room - 1, whole.size());
+    EXPECT_EQ(length, kept) << room;
+    EXPECT_EQ(std::string(buffer.data()), whole.substr(0, kept)) << room;
+  }
+}
+
 TEST(PosixSeam, HandleKinds) {
   char dir[] = "/tmp/rtl_os_posix_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);

@@ -129,6 +129,15 @@ TEST(PortableUint128, Operators) {
        {0x0000000000000000, 0x00000000FFFFFFFF},
        '%',
        {0x0000000000000000, 0x00000000159E26AD}},
+      // ---- a dividend whose high word equals the word divisor: two steps, exactly
+      {{0x0000000000000005, 0x0000000000000000},
+       {0x0000000000000000, 0x0000000000000005},
+       '/',
+       {0x0000000000000001, 0x0000000000000000}},
+      {{0x0000000000000005, 0x0000000000000000},
+       {0x0000000000000000, 0x0000000000000005},
+       '%',
+       {0x0000000000000000, 0x0000000000000000}},
       // ---- a divisor of two words: bit by bit, and a dividend below it
       {{0xFFFFFFFFFFFFFFFF, 0xFFFFFFFFFFFFFFFF},
        {0x0000000000000001, 0x0000000000000000},
@@ -146,6 +155,15 @@ TEST(PortableUint128, Operators) {
        {0x00000000FFFFFFFF, 0xFFFFFFFFFFFFFFFF},
        '%',
        {0x00000000FFFFFFFF, 0x00000000FFFFFFFF}},
+      // an exact multiple: each step takes the divisor when the rest equals it
+      {{0x0000000000000002, 0x0000000000000000},
+       {0x0000000000000001, 0x0000000000000000},
+       '/',
+       {0x0000000000000000, 0x0000000000000002}},
+      {{0x0000000000000002, 0x0000000000000000},
+       {0x0000000000000001, 0x0000000000000000},
+       '%',
+       {0x0000000000000000, 0x0000000000000000}},
       {{0x8000000000000000, 0x0000000000000000},
        {0x8000000000000000, 0x0000000000000001},
        '/',
@@ -263,11 +281,24 @@ TEST(PortableDivRem128By64, QuotientsAndRemainders) {
        0x00000000FFFFFFFE},
       {0x7FFFFFFFFFFFFFFE, 0x0000000000000001, 0xFFFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFE,
        0x7FFFFFFFFFFFFFFF},
+      // Exact multiples: the remainder 0, where a correction must take a rest equal to the
+      // divisor. The first needs the prepared divisor's second correction.
+      {0x0000000000077283, 0x4E61303D113ED584, 0x000000000020B7F1, 0x3A45281CCEAB11C4,
+       0x0000000000000000},
+      {0xFFFFFFFFFFFFFFFD, 0x0000000000000002, 0xFFFFFFFFFFFFFFFF, 0xFFFFFFFFFFFFFFFE,
+       0x0000000000000000},
+      {0x0000000000000000, 0x8000000000000000, 0x8000000000000000, 0x0000000000000001,
+       0x0000000000000000},
   };
+  // Each row by the plain divisor and by the prepared one, in the standard and the build's forms.
   for (const Row& row : rows) {
-    const rtl::QuotientRemainder qr = rtl::portable::DivRem128By64(row.hi, row.lo, row.d);
-    EXPECT_EQ(Hex(qr.quotient, qr.remainder), Hex(row.quotient, row.remainder))
-        << Hex(row.hi, row.lo) << " / " << std::hex << row.d;
+    const rtl::Divisor64 prepared = rtl::PrepareDivisor64(row.d);
+    for (const rtl::QuotientRemainder qr : {rtl::portable::DivRem128By64(row.hi, row.lo, row.d),
+                                            rtl::portable::DivRem128By64(row.hi, row.lo, prepared),
+                                            rtl::DivRem128By64(row.hi, row.lo, prepared)}) {
+      EXPECT_EQ(Hex(qr.quotient, qr.remainder), Hex(row.quotient, row.remainder))
+          << Hex(row.hi, row.lo) << " / " << std::hex << row.d;
+    }
   }
 }
 
