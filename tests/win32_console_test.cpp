@@ -41,6 +41,37 @@ TEST(Win32Seam, ConsoleShowsTheCp866TextAsItsLetters) {
   CloseHandle(console);
 }
 
+// A write longer than one piece of the conversion (128 UTF-16 units) goes on where each piece
+// ended: a text that never repeats itself, numbers with a Cyrillic letter after every tenth,
+// reads back whole from the top of the screen buffer.
+TEST(Win32Seam, ConsoleWriteLongerThanOnePieceArrivesWhole) {
+  const HANDLE console = OpenConsoleOutput(GENERIC_READ | GENERIC_WRITE);
+  ASSERT_NE(console, INVALID_HANDLE_VALUE) << "no console: error " << GetLastError();
+  std::string text;
+  std::wstring expected;
+  for (int i = 0; text.size() < 400; ++i) {
+    const std::string number = std::to_string(i) + (i % 10 == 9 ? "\xA2 " : " ");  // в
+    text += number;
+    for (const char c : number)
+      expected += c == '\xA2' ? L'\x0432' : static_cast<wchar_t>(c);
+  }
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(console, &info));
+  ASSERT_GT(static_cast<std::size_t>(info.dwSize.X) * static_cast<std::size_t>(info.dwSize.Y),
+            2 * text.size())
+      << "a screen buffer too small for the text";
+  ASSERT_TRUE(SetConsoleCursorPosition(console, COORD{0, 0}));
+  EXPECT_EQ(SystemOs().write(AsHandle(console), Bytes(text), text.size()), 0);
+  std::wstring shown(expected.size(), L'?');
+  DWORD count = 0;
+  ASSERT_TRUE(ReadConsoleOutputCharacterW(console, shown.data(), static_cast<DWORD>(shown.size()),
+                                          COORD{0, 0}, &count));
+  shown.resize(count);
+  EXPECT_TRUE(shown == expected) << "the console shows a text of " << count << " characters that "
+                                 << "differs from the one written";
+  CloseHandle(console);
+}
+
 TEST(Win32Seam, FailedConsoleWriteGivesTheSystemsCode) {
   const HANDLE console = OpenConsoleOutput(GENERIC_READ);  // not open for writing
   ASSERT_NE(console, INVALID_HANDLE_VALUE) << "no console: error " << GetLastError();
