@@ -98,7 +98,8 @@ TEST(WineConsole, SeamTestsOnAConsole) {
   std::string words;
   for (char c : Plain(session.screen()))
     if (c != ' ') words += c;
-  EXPECT_NE(words.find("[PASSED]2tests."), std::string::npos) << words;
+  EXPECT_NE(words.find("[PASSED]"), std::string::npos) << words;
+  EXPECT_EQ(words.find("[FAILED]"), std::string::npos) << words;
 }
 
 }  // namespace
