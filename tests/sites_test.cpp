@@ -49,6 +49,8 @@ struct SiteCase {
   int occurrence;         // which of the lines that hold that text (1 the first)
 };
 
+#if RTL_SITES_TRACE
+
 const SiteCase kCases[] = {
     // pwcalc, x >= -2: its writes in order, then its reads (1: the number's first byte, 3: the
     // first byte after the number's line rest starts, 5: the line after it).
@@ -119,8 +121,6 @@ std::string Addr2line(const std::string& program, const std::string& offset) {
   pclose(pipe);
   return out;
 }
-
-#if RTL_SITES_TRACE
 
 struct Outcome {
   int exit_code = -1;
