@@ -31,7 +31,7 @@ void OwnBlock() {}
 // Whether ChooseMainBlock gives the program's own block for this command line.
 bool ChoosesOwnBlock(const char* name, std::initializer_list<const char*> args) {
   static const rtl::Text kLines[] = {rtl::Text("line")};
-  static const rtl::About kAbout(rtl::Text("pwcalc"), rtl::Text("0"), kLines);
+  static const rtl::About kAbout(rtl::Text("pwcalc"), kLines);
   const std::vector<const char*> argv = CommandLine(name, args);
   return rtl::ChooseMainBlock(static_cast<int>(argv.size() - 1), argv.data(), kAbout, OwnBlock) ==
          OwnBlock;
