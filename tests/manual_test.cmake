@@ -17,19 +17,13 @@
 #   cmake -DMANUAL=docs/man/pwcalc.1 -DBUILD_PROGRAMS=build/default/src -P manual_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
-file(READ ${MANUAL} text)
-# One list element a line; brackets and semicolons are kept out of the list syntax.
-string(REPLACE ";" "<semicolon>" text "${text}")
-string(REPLACE "[" "<open>" text "${text}")
-string(REPLACE "]" "<close>" text "${text}")
-string(REPLACE "\n" ";" lines "${text}")
+include(${CMAKE_CURRENT_LIST_DIR}/example_lines.cmake)
+read_lines(${MANUAL} lines)
 
 # A line of the page as it is shown: the escapes of the examples resolved. Bold text stays marked
 # with <typed> ... </typed>, so that a session can tell what was typed.
 function(shown line out)
-  string(REPLACE "<semicolon>" ";" line "${line}")
-  string(REPLACE "<open>" "[" line "${line}")
-  string(REPLACE "<close>" "]" line "${line}")
+  restore("${line}" line)
   string(REPLACE "\\fB" "<typed>" line "${line}")
   string(REGEX REPLACE "\\\\fI([^\\\\]*)\\\\fP" "\\1" line "${line}")
   string(REPLACE "\\fP" "</typed>" line "${line}")

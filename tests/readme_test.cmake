@@ -7,19 +7,9 @@
 #   cmake -DREADME=README.md -DBUILD_PROGRAMS=build/default/src -P readme_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
+include(${CMAKE_CURRENT_LIST_DIR}/example_lines.cmake)
 file(READ ${README} text)
-# One list element a line; brackets and semicolons are kept out of the list syntax.
-string(REPLACE ";" "<semicolon>" text "${text}")
-string(REPLACE "[" "<open>" text "${text}")
-string(REPLACE "]" "<close>" text "${text}")
-string(REPLACE "\n" ";" lines "${text}")
-
-function(restore line out)
-  string(REPLACE "<semicolon>" ";" line "${line}")
-  string(REPLACE "<open>" "[" line "${line}")
-  string(REPLACE "<close>" "]" line "${line}")
-  set(${out} "${line}" PARENT_SCOPE)
-endfunction()
+read_lines(${README} lines)
 
 set(failures "")
 set(examples 0)

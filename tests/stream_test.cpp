@@ -138,24 +138,19 @@ TEST_F(StreamTest, FailedBlockWriteStopsTheRestOfTheStatement) {
 // write-out of held output, gives the read's code; the other way round, the failed write-out's,
 // and the read is not even tried.
 TEST_F(StreamTest, FirstFailureBeforeTheCheckIsTheOneReported) {
-  system_.read_error = 21;
-  system_.fail_write_number = 1;
-  system_.write_error = 32;
-  rtl::Output().Put(rtl::Text("held"));
-  rtl::Input().ReadLine();
-  rtl::Output().Flush();
-  EXPECT_EQ(system_.output_write_calls, 1);
-  EXPECT_EQ(rtl_test::TakeInOutResult(), 21);
-
-  RestartWithInput({});
-  system_.read_error = 21;
-  system_.fail_write_number = 1;
-  system_.write_error = 32;
-  rtl::Output().Put(rtl::Text("held"));
-  rtl::Output().Flush();
-  rtl::Input().ReadLine();
-  EXPECT_EQ(system_.reads, 0);
-  EXPECT_EQ(rtl_test::TakeInOutResult(), 32);
+  for (const bool read_first : {true, false}) {
+    RestartWithInput({});
+    system_.read_error = 21;
+    system_.fail_write_number = 1;
+    system_.write_error = 32;
+    rtl::Output().Put(rtl::Text("held"));
+    if (read_first) rtl::Input().ReadLine();
+    rtl::Output().Flush();
+    if (!read_first) rtl::Input().ReadLine();
+    EXPECT_EQ(system_.output_write_calls, 1) << read_first;
+    EXPECT_EQ(system_.reads, read_first ? 1 : 0);
+    EXPECT_EQ(rtl_test::TakeInOutResult(), read_first ? 21 : 32);
+  }
 }
 
 TEST_F(StreamTest, OutputThatCannotBeOpened) {
