@@ -79,6 +79,8 @@
       programFile: name + '.js',
       read: function () {
         if (current.entered.length > 0) return current.entered.shift();
+        // A mark on the page's timeline, for the measurement of the time to the prompt.
+        performance.mark('waits-for-input');
         return new Promise((resolve) => { current.waiting = resolve; });
       },
       write: function (bytes) {

@@ -1,18 +1,16 @@
-// The web page in a real browser: serves the site folder on 127.0.0.1 (a port the system picks),
-// opens it in headless Chromium, driven through the DevTools protocol over a pipe (no module
-// beyond Node's own), types into the console with real key events and compares the console's
-// text with what each dialogue shows on a console window.
+// The web page in a real browser: the site folder served on 127.0.0.1 and opened in headless
+// Chromium (chromium.js); types into the console with real key events and compares the
+// console's text with what each dialogue shows on a console window.
 //
 //   node browser_test.js SITE-DIR CHROMIUM SCREENSHOT.png
 //
 // Exit code 0 when every dialogue matches, 1 with the differences otherwise.
 'use strict';
 
-const childProcess = require('child_process');
 const fs = require('fs');
-const http = require('http');
-const os = require('os');
 const path = require('path');
+
+const {open, sleep} = require('./chromium.js');
 
 const [siteDir, chromium, screenshotPath] = process.argv.slice(2);
 if (!siteDir || !chromium || !screenshotPath) {
@@ -21,100 +19,6 @@ if (!siteDir || !chromium || !screenshotPath) {
 }
 
 const kPatienceMs = 30000;
-
-// ---- The static server ---------------------------------------------------------------------
-
-const kTypes = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-};
-
-// Files of the site folder only: a path that leaves it, or names anything else, is not found.
-function serve(root) {
-  const files = new Set(fs.readdirSync(root));
-  const served = [];
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') ||
-                 'index.html';
-    served.push(name);
-    if (!files.has(name) || name.includes('/')) {
-      response.writeHead(404, {'Content-Type': 'text/plain'});
-      response.end('not found');
-      return;
-    }
-    const type = kTypes[path.extname(name)] || 'application/octet-stream';
-    response.writeHead(200, {'Content-Type': type, 'Cache-Control': 'no-store'});
-    response.end(fs.readFileSync(path.join(root, name)));
-  });
-  return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => resolve({server, port: server.address().port, served}));
-  });
-}
-
-// ---- The browser, through the DevTools protocol on a pipe ----------------------------------
-
-// Chromium reads commands from its descriptor 3 and writes replies and events to its descriptor
-// 4, each a JSON text ended by a NUL byte.
-function launch(userDataDir) {
-  const args = [
-    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--user-data-dir=' + userDataDir, '--remote-debugging-pipe', '--window-size=1000,800',
-  ];
-  // The sandbox needs a user other than root.
-  if (typeof process.getuid === 'function' && process.getuid() === 0) args.push('--no-sandbox');
-  args.push('about:blank');
-  // A process group of its own, so that its helper processes end with it.
-  const browser = childProcess.spawn(chromium, args, {
-    stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'],
-    detached: true,
-  });
-  let errors = '';
-  browser.stderr.on('data', (chunk) => { errors = (errors + chunk).slice(-4000); });
-  const toBrowser = browser.stdio[3], fromBrowser = browser.stdio[4];
-  let nextId = 1;
-  const replies = new Map();
-  const listeners = [];
-  let pending = Buffer.alloc(0);
-  fromBrowser.on('data', (chunk) => {
-    pending = Buffer.concat([pending, chunk]);
-    for (let end; (end = pending.indexOf(0)) >= 0;) {
-      const message = JSON.parse(pending.subarray(0, end).toString('utf8'));
-      pending = pending.subarray(end + 1);
-      if (message.id !== undefined && replies.has(message.id)) {
-        const {resolve, reject} = replies.get(message.id);
-        replies.delete(message.id);
-        if (message.error) reject(new Error(JSON.stringify(message.error))); else resolve(message.result);
-      } else if (message.method) {
-        for (const listen of listeners.slice()) listen(message);
-      }
-    }
-  });
-  function send(method, params = {}, sessionId = undefined) {
-    const id = nextId++;
-    const message = {id, method, params};
-    if (sessionId) message.sessionId = sessionId;
-    toBrowser.write(JSON.stringify(message) + '\0');
-    return new Promise((resolve, reject) => replies.set(id, {resolve, reject}));
-  }
-  function event(method, sessionId) {
-    return new Promise((resolve) => {
-      const listen = (message) => {
-        if (message.method === method && message.sessionId === sessionId) {
-          listeners.splice(listeners.indexOf(listen), 1);
-          resolve(message.params);
-        }
-      };
-      listeners.push(listen);
-    });
-  }
-  return {browser, send, event, errors: () => errors};
-}
-
-function sleep(ms) {
-  return new Promise((resolve) => setTimeout(resolve, ms));
-}
 
 // ---- The dialogues -------------------------------------------------------------------------
 
@@ -140,42 +44,16 @@ function ended(program, code) {
 }
 
 async function main() {
-  const {server, port, served} = await serve(siteDir);
-  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'rtl-chromium-'));
-  const cdp = launch(userDataDir);
   const failures = [];
-  let session;
-  // The browser gone first, then its profile: nothing of the run is left behind.
-  const exited = new Promise((resolve) => cdp.browser.on('exit', resolve));
-  const cleanUp = async () => {
-    // Closed as a user closes it, so that it writes its profile to the end; then its whole group.
-    await Promise.race([cdp.send('Browser.close').catch(() => {}), sleep(3000)]);
-    await Promise.race([exited, sleep(3000)]);
-    try {
-      process.kill(-cdp.browser.pid, 'SIGKILL');
-    } catch (e) {
-      // the group has ended already
-    }
-    server.close();
-    fs.rmSync(userDataDir, {recursive: true, force: true, maxRetries: 20, retryDelay: 100});
-  };
+  const page = await open(siteDir, chromium);
   const timer = setTimeout(() => {
-    console.error('the browser did not finish in time\n' + cdp.errors());
-    cleanUp().then(() => process.exit(1));
+    console.error('the browser did not finish in time\n' + page.errors());
+    page.close().then(() => process.exit(1));
   }, 4 * kPatienceMs);
   try {
-    const {targetId} = await cdp.send('Target.createTarget', {url: 'about:blank'});
-    ({sessionId: session} = await cdp.send('Target.attachToTarget', {targetId, flatten: true}));
-    const send = (method, params) => cdp.send(method, params, session);
-    await send('Page.enable');
-    await send('Runtime.enable');
-    const evaluate = async (expression) =>
-      (await send('Runtime.evaluate', {expression, returnByValue: true})).result.value;
+    const {send, evaluate, key} = page;
     const screenText = () => evaluate("document.getElementById('screen').textContent");
-
-    const loaded = cdp.event('Page.loadEventFired', session);
-    await send('Page.navigate', {url: 'http://127.0.0.1:' + port + '/'});
-    await loaded;
+    await page.navigate();
 
     // Waits until the console's text, cursor aside, ends with `tail`; returns it as lines.
     const awaitText = async (what, predicate) => {
@@ -187,11 +65,6 @@ async function main() {
         await sleep(20);
       }
       throw new Error('waited in vain for ' + what + '; the console shows:\n' + text);
-    };
-    const key = async (description) => {
-      await send('Input.dispatchKeyEvent', {type: 'keyDown', ...description});
-      await send('Input.dispatchKeyEvent', {type: 'keyUp', key: description.key, code: description.code,
-                                            windowsVirtualKeyCode: description.windowsVirtualKeyCode});
     };
     const typeText = async (text) => {
       for (const c of text) {
@@ -254,6 +127,38 @@ async function main() {
     text = await awaitText('the report', (t) => t.includes('ended with exit code'));
     check('pwcalc 1,5', text, kPwcalcCommaFive.join('\n'));
 
+    // Pasted after a typed 1: a line of 10 MiB and binary characters. The page stays responsive,
+    // shows the line shortened, and the program gets the whole line, the 1 first (the rest of
+    // the line is thrown away by its line read).
+    const paste = (expression) => evaluate(
+        '(() => { const data = new DataTransfer(); data.setData("text/plain", ' + expression + ');' +
+        ' document.getElementById("keys").dispatchEvent(new ClipboardEvent("paste",' +
+        ' {clipboardData: data, bubbles: true, cancelable: true})); return true; })()');
+    await pressEnter();
+    await awaitText('the prompt a fourth time', (t) => t.endsWith('x= '));
+    await typeText('1');
+    await paste('" " + "x".repeat(10 * 1024 * 1024)');
+    await paste('"\\u0000\\u0001\\u001b\\u007f\\u00ff\\ufffd\\ud83d\\ude00"');
+    text = await screenText();
+    if (text.length > 20000) failures.push('the pasted line is shown whole: ' + text.length + ' characters');
+    if (!/x= 1 x+ …\[\d+ more characters\]… x+\^@\^A\^\[\^\?ÿ\uFFFD\u{1F600}/u.test(text)) {
+      failures.push('the pasted line is not shown shortened after the 1:\n' + text.slice(-300));
+    }
+    await pressEnter();
+    text = await awaitText('y= after the paste', (t) => t.includes('y=6.7778'));
+    check('pwcalc 1 with a pasted line', text.slice(text.lastIndexOf('При')),
+          kPwcalcOne.slice(3).join('\n') + '\n');
+    await pressEnter();
+    await awaitText('the end after the paste', (t) => t.includes(ended('pwcalc', 0)));
+    // A NUL ends the token: -1, refused.
+    await pressEnter();
+    await awaitText('the prompt a fifth time', (t) => t.endsWith('x= '));
+    await paste('"-1\\u0000\\u00ff-5\\n"');
+    text = await awaitText('the refusal after a NUL', (t) => t.includes('недопустимое'));
+    check('pwcalc -1 NUL', text, [...kHead, 'x= -1^@ÿ-5', 'введено недопустимое значение x', ''].join('\n'));
+    await pressEnter();
+    await awaitText('the end after the NUL', (t) => t.includes(ended('pwcalc', 0)));
+
     // costab, chosen with the keyboard: its 42 lines, then it waits for Enter.
     await evaluate("document.getElementById('program').focus()");
     await key({key: 'ArrowDown', code: 'ArrowDown', windowsVirtualKeyCode: 40});
@@ -268,13 +173,13 @@ async function main() {
 
     // The page keeps nothing, and asked for nothing but its own files.
     check('stored', await evaluate('localStorage.length + sessionStorage.length'), 0);
-    const foreign = served.filter((name) => !fs.existsSync(path.join(siteDir, name)));
+    const foreign = page.served.filter((name) => !fs.existsSync(path.join(siteDir, name)));
     check('requests for files the site lacks', foreign.join(' '), '');
   } catch (error) {
     failures.push(String(error.stack || error));
   } finally {
     clearTimeout(timer);
-    await cleanUp();
+    await page.close();
   }
   if (failures.length > 0) {
     console.error(failures.join('\n\n'));
