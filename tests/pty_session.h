@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -17,6 +18,27 @@
 #include <gtest/gtest.h>
 
 namespace rtl_test {
+
+// CP866 text as a UTF-8 terminal shows it, by the C library's converter (not the run-time's own
+// table, which the tests check).
+inline std::string Cp866ToUtf8(const std::string& cp866) {
+  iconv_t convert = iconv_open("UTF-8", "CP866");
+  if (convert == reinterpret_cast<iconv_t>(-1)) {
+    ADD_FAILURE() << "the C library has no CP866 converter";
+    return cp866;
+  }
+  std::string utf8(cp866.size() * 3, '\0');
+  char* in = const_cast<char*>(cp866.data());  // iconv's interface; the input is not written
+  std::size_t in_left = cp866.size();
+  char* out = utf8.data();
+  std::size_t out_left = utf8.size();
+  if (iconv(convert, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) {
+    ADD_FAILURE() << "CP866 text that does not convert";
+  }
+  iconv_close(convert);
+  utf8.resize(utf8.size() - out_left);
+  return utf8;
+}
 
 // The terminal's side of a program started on a new pseudo-terminal.
 class PtySession {

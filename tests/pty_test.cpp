@@ -11,20 +11,19 @@
 #include <regex>
 #include <string>
 
+#include "e2e/cases_file.h"
 #include "pty_session.h"
 
 namespace {
 
 using rtl_test::PtySession;
 
-const std::string kHeaderUtf8 =
-    "y=a+a/(a+1)+2.5x\r\n\xD0\xB2\xD0\xB2\xD0\xB5\xD0\xB4\xD0\xB8\xD1\x82\xD0\xB5\r\nx= ";
-const std::string kCaseUtf8 =
-    "\xD0\x9F\xD1\x80\xD0\xB8 x>=-2 a=3.5x\r\n"
-    "\xD0\x92\xD1\x8B\xD1\x87\xD0\xB8\xD1\x81\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5 "
-    "\xD0\xBF\xD1\x80\xD0\xBE\xD0\xB8\xD1\x81\xD1\x85\xD0\xBE\xD0\xB4\xD0\xB8\xD1\x82 "
-    "\xD0\xBF\xD0\xBE \xD1\x84\xD0\xBE\xD1\x80\xD0\xBC\xD1\x83\xD0\xBB\xD0\xB5\r\n"
-    "y=6x+3.5x/(3.5x+1)\r\n";
+// The dialogue's texts as pwcalc's own cases define them (CP866), and as a UTF-8 terminal shows
+// them.
+const e2e::Definitions kTexts = e2e::LoadDefinitions(RTL_TEST_DATA_DIR "/e2e/pwcalc.cases");
+const std::string kOpening = kTexts.at("opening");
+const std::string kHeaderUtf8 = rtl_test::Cp866ToUtf8(kOpening);
+const std::string kCaseUtf8 = rtl_test::Cp866ToUtf8(kTexts.at("from_minus_2"));
 
 TEST(Pty, PwcalcDialogueInAUtf8Terminal) {
   PtySession session(RTL_PWCALC_PATH, "C.UTF-8");
@@ -54,12 +53,10 @@ TEST(Pty, CtrlDAtThePromptRunsAsZeroWithoutWaiting) {
 TEST(Pty, CLocaleGetsTheCp866Bytes) {
   PtySession session(RTL_PWCALC_PATH, "C");
   ASSERT_TRUE(session.started());
-  const std::string header = "y=a+a/(a+1)+2.5x\r\n\xA2\xA2\xA5\xA4\xA8\xE2\xA5\r\nx= ";
+  const std::string& header = kOpening;
   ASSERT_TRUE(session.ShowsUpTo(header)) << session.screen();
   session.Type("-1\r");
-  const std::string refused =
-      "\xA2\xA2\xA5\xA4\xA5\xAD\xAE \xAD\xA5\xA4\xAE\xAF\xE3\xE1\xE2\xA8\xAC\xAE\xA5 "
-      "\xA7\xAD\xA0\xE7\xA5\xAD\xA8\xA5 x\r\n";
+  const std::string refused = kTexts.at("refused");
   ASSERT_TRUE(session.ShowsUpTo(refused)) << session.screen();
   EXPECT_EQ(session.screen(), header + "-1\n" + refused);
   session.Type("\r");

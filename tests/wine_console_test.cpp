@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/cases_file.h"
 #include "pty_session.h"
 
 namespace {
@@ -45,23 +46,35 @@ bool Contains(const std::string& screen, const std::string& text) {
   return Plain(screen).find(text) != std::string::npos;
 }
 
-// The Russian lines, in UTF-8.
-const std::string kEnter = "\xD0\xB2\xD0\xB2\xD0\xB5\xD0\xB4\xD0\xB8\xD1\x82\xD0\xB5";
-const std::string kCase = "\xD0\x9F\xD1\x80\xD0\xB8 x>=-2 a=3.5x";
-const std::string kFormulaFollows =
-    "\xD0\x92\xD1\x8B\xD1\x87\xD0\xB8\xD1\x81\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5 "
-    "\xD0\xBF\xD1\x80\xD0\xBE\xD0\xB8\xD1\x81\xD1\x85\xD0\xBE\xD0\xB4\xD0\xB8\xD1\x82 "
-    "\xD0\xBF\xD0\xBE \xD1\x84\xD0\xBE\xD1\x80\xD0\xBC\xD1\x83\xD0\xBB\xD0\xB5";
+// The dialogue's texts as pwcalc's own cases define them (CP866).
+const e2e::Definitions kTexts = e2e::LoadDefinitions(RTL_TEST_DATA_DIR "/e2e/pwcalc.cases");
+
+// CP866 text as the plain screen shows it (Plain): in UTF-8, lines ended by LF, no blank at a
+// line's end.
+std::string OnScreen(const std::string& cp866) {
+  std::string shown;
+  for (char c : rtl_test::Cp866ToUtf8(cp866)) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      while (!shown.empty() && shown.back() == ' ')
+        shown.pop_back();
+    }
+    shown += c;
+  }
+  while (!shown.empty() && shown.back() == ' ')
+    shown.pop_back();
+  return shown;
+}
 
 TEST(WineConsole, PwcalcDialogueInUtf8) {
   PtySession session(WineProgram("pwcalc.exe"), "C.UTF-8");
   ASSERT_TRUE(session.started());
-  const std::string header = "y=a+a/(a+1)+2.5x\n" + kEnter + "\nx=";
+  const std::string header = OnScreen(kTexts.at("opening"));
   ASSERT_TRUE(session.ShowsWhen([&](const std::string& s) { return Contains(s, header); }, 60))
       << session.screen();
   EXPECT_TRUE(session.StillWaiting());
   session.Type("1\r");
-  const std::string rest = kCase + "\n" + kFormulaFollows + "\ny=6x+3.5x/(3.5x+1)\ny=6.7778\n";
+  const std::string rest = OnScreen(kTexts.at("from_minus_2")) + "y=6.7778\n";
   ASSERT_TRUE(session.ShowsWhen([&](const std::string& s) { return Contains(s, rest); }, 60))
       << session.screen();
   EXPECT_TRUE(session.StillWaiting());
@@ -79,10 +92,7 @@ TEST(WineConsole, APipeGetsTheCp866BytesAsTheyAre) {
   session.Send("-1\n\n");
   const std::string piped = session.Piped();
   EXPECT_EQ(session.ExitCode(), 0);
-  EXPECT_EQ(piped,
-            "y=a+a/(a+1)+2.5x\r\n\xA2\xA2\xA5\xA4\xA8\xE2\xA5\r\nx= "
-            "\xA2\xA2\xA5\xA4\xA5\xAD\xAE \xAD\xA5\xA4\xAE\xAF\xE3\xE1\xE2\xA8\xAC\xAE\xA5 "
-            "\xA7\xAD\xA0\xE7\xA5\xAD\xA8\xA5 x\r\n");
+  EXPECT_EQ(piped, kTexts.at("opening") + kTexts.at("refused"));
 }
 
 // The seam's own console tests (win32_console_test.exe), which need the console that the

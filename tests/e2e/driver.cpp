@@ -72,7 +72,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,7 +91,14 @@
 extern char** environ;
 #endif
 
+#include "cases_file.h"
+
 namespace {
+
+using e2e::Definitions;
+using e2e::Fail;
+using e2e::ParseStrings;
+using e2e::SplitLine;
 
 struct Segment {
   std::string bytes;
@@ -123,139 +129,8 @@ struct Case {
   bool found = false;
 };
 
-[[noreturn]] void Fail(const std::string& why) {
-  std::cerr << "e2e: " << why << "\n";
-  std::exit(2);
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The named byte strings that a cases file defines (`define NAME ...`) or includes.
-using Definitions = std::map<std::string, std::string>;
-
-bool IsNameByte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// The bytes of the quoted strings and defined names on `rest`, joined.
-std::string ParseStrings(const std::string& rest, int line_number, const Definitions& defined) {
-  std::string bytes;
-  std::size_t i = 0;
-  while (i < rest.size()) {
-    if (rest[i] == ' ' || rest[i] == '\t') {
-      ++i;
-      continue;
-    }
-    if (IsNameByte(rest[i])) {
-      const std::size_t start = i;
-      while (i < rest.size() && IsNameByte(rest[i]))
-        ++i;
-      const std::string name = rest.substr(start, i - start);
-      const auto found = defined.find(name);
-      if (found == defined.end()) {
-        Fail("line " + std::to_string(line_number) + ": " + name + " is not defined");
-      }
-      bytes += found->second;
-      continue;
-    }
-    if (rest[i] != '"') Fail("line " + std::to_string(line_number) + ": expected a string");
-    ++i;
-    while (i < rest.size() && rest[i] != '"') {
-      char c = rest[i++];
-      if (c != '\\') {
-        bytes += c;
-        continue;
-      }
-      if (i >= rest.size()) Fail("line " + std::to_string(line_number) + ": bad escape");
-      char e = rest[i++];
-      switch (e) {
-        case 'r':
-          bytes += '\r';
-          break;
-        case 'n':
-          bytes += '\n';
-          break;
-        case 't':
-          bytes += '\t';
-          break;
-        case '\\':
-          bytes += '\\';
-          break;
-        case '"':
-          bytes += '"';
-          break;
-        case 'x': {
-          int high = i < rest.size() ? HexValue(rest[i]) : -1;
-          int low = i + 1 < rest.size() ? HexValue(rest[i + 1]) : -1;
-          if (high < 0 || low < 0) Fail("line " + std::to_string(line_number) + ": bad \\x");
-          bytes += static_cast<char>(high * 16 + low);
-          i += 2;
-          break;
-        }
-        default:
-          Fail("line " + std::to_string(line_number) + ": bad escape");
-      }
-    }
-    if (i >= rest.size()) Fail("line " + std::to_string(line_number) + ": unterminated string");
-    ++i;
-  }
-  return bytes;
-}
-
-// Splits a line of a cases file into its key and the rest; false for a blank or comment line.
-bool SplitLine(std::string line, std::string* key, std::string* rest) {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.empty() || line[0] == '#') return false;
-  const std::size_t space = line.find(' ');
-  *key = line.substr(0, space);
-  *rest = space == std::string::npos ? "" : line.substr(space + 1);
-  return true;
-}
-
-// The definitions of the file at `path`, in order, after those of the files it includes (each
-// named relative to the file's folder); its cases are skipped.
-void LoadDefinitions(const std::string& path, Definitions* defined, int depth) {
-  if (depth > 8) Fail(path + ": includes nest too deep");
-  std::ifstream file(path, std::ios::binary);
-  if (!file) Fail("cannot open " + path);
-  std::string line, key, rest;
-  bool inside = false;
-  int line_number = 0;
-  while (std::getline(file, line)) {
-    ++line_number;
-    if (!SplitLine(line, &key, &rest)) continue;
-    if (key == "case") inside = true;
-    if (key == "end") inside = false;
-    if (inside) continue;
-    if (key == "include") {
-      LoadDefinitions((std::filesystem::path(path).parent_path() / rest).string(), defined,
-                      depth + 1);
-    } else if (key == "define") {
-      const std::size_t space = rest.find(' ');
-      const std::string name = rest.substr(0, space);
-      bool valid = !name.empty();
-      for (char b : name)
-        valid = valid && IsNameByte(b);
-      if (!valid) {
-        Fail(path + ": line " + std::to_string(line_number) + ": define NAME \"bytes\"...");
-      }
-      const std::string bytes = ParseStrings(
-          space == std::string::npos ? "" : rest.substr(space + 1), line_number, *defined);
-      (*defined)[name] += bytes;
-    } else if (key != "end") {
-      Fail(path + ": line " + std::to_string(line_number) + ": " + key + " outside a case");
-    }
-  }
-}
-
 Case LoadCase(const std::string& path, const std::string& name) {
-  Definitions defined;
-  LoadDefinitions(path, &defined, 0);
+  const Definitions defined = e2e::LoadDefinitions(path);
   std::ifstream file(path, std::ios::binary);
   if (!file) Fail("cannot open " + path);
   Case c;
