@@ -111,7 +111,9 @@ async function main() {
     // Enter runs it again; -1 is refused.
     await pressEnter();
     await awaitText('the prompt again', (t) => t.endsWith('x= '));
-    await typeText('-1');
+    // Backspace takes back the last character typed.
+    await typeText('-12');
+    await key({key: 'Backspace', code: 'Backspace', windowsVirtualKeyCode: 8});
     await pressEnter();
     text = await awaitText('the refusal', (t) => t.includes('недопустимое'));
     check('pwcalc -1', text, kPwcalcMinusOne.join('\n') + '\n');
@@ -158,6 +160,31 @@ async function main() {
     check('pwcalc -1 NUL', text, [...kHead, 'x= -1^@ÿ-5', 'введено недопустимое значение x', ''].join('\n'));
     await pressEnter();
     await awaitText('the end after the NUL', (t) => t.includes(ended('pwcalc', 0)));
+
+    // The end of the input: Ctrl+Z then Enter, as on a Windows console, and Ctrl+D on an empty
+    // line. Before any number it reads as 0, and the program ends without waiting.
+    const kAtEnd = ['При x>=-2 a=3.5x', 'Вычисление происходит по формуле', 'y=6x+3.5x/(3.5x+1)',
+                    'y=0.0000'];
+    await pressEnter();
+    await awaitText('the prompt before Ctrl+Z', (t) => t.endsWith('x= '));
+    await key({key: 'z', code: 'KeyZ', windowsVirtualKeyCode: 90, modifiers: 2});
+    await pressEnter();
+    text = await awaitText('the end after Ctrl+Z', (t) => t.includes('ended with exit code'));
+    check('pwcalc Ctrl+Z', text, [...kHead, 'x= ^Z', ...kAtEnd, ended('pwcalc', 0), ''].join('\n'));
+    await pressEnter();
+    await awaitText('the prompt before Ctrl+D', (t) => t.endsWith('x= '));
+    await key({key: 'd', code: 'KeyD', windowsVirtualKeyCode: 68, modifiers: 2});
+    text = await awaitText('the end after Ctrl+D', (t) => t.includes('ended with exit code'));
+    check('pwcalc Ctrl+D', text, [...kHead, 'x= ' + kAtEnd[0], ...kAtEnd.slice(1),
+                                  ended('pwcalc', 0), ''].join('\n'));
+
+    // A reload in the middle of a dialogue starts afresh, with nothing of the last run.
+    await pressEnter();
+    await awaitText('the prompt before the reload', (t) => t.endsWith('x= '));
+    await typeText('7');
+    await page.navigate();
+    text = await awaitText('the prompt after the reload', (t) => t.endsWith('x= '));
+    check('after the reload', text, [...kHead, 'x= '].join('\n'));
 
     // costab, chosen with the keyboard: its 42 lines, then it waits for Enter.
     await evaluate("document.getElementById('program').focus()");
