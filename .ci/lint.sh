@@ -2,9 +2,9 @@
 # Static analysis of src/: clang-tidy (the checks of .clang-tidy, the headers of src/ through the
 # sources that include them) on every source file, and cppcheck (warning, performance,
 # portability). Any finding of either fails the step. Each source is analysed in the build that
-# compiles it: the native one, or the Windows cross build for the Win32 side of the OS seam; where
-# the project has the RTL_PORTABLE option, the native sources once more with the standard C++
-# forms of the primitives.
+# compiles it: the native one, the Windows cross build for the Win32 side of the OS seam, or the
+# WebAssembly build for the web side; where the project has the RTL_PORTABLE option, the native
+# sources once more with the standard C++ forms of the primitives.
 #
 # The builds are only configured: their compile_commands.json is all the tools read. They are
 # Debug builds, so that the analyzer sees the assertions (NDEBUG is not set), and the native ones
@@ -17,6 +17,7 @@ cd "$(dirname "$0")/.."
 jobs=${LINT_JOBS:-8}
 native=build/lint
 windows=build/lint-windows
+web=build/lint-web
 portable=build/lint-portable
 logs=build/lint/logs
 
@@ -28,6 +29,7 @@ configure() {
 }
 configure "$native" -DCMAKE_CXX_COMPILER=clang++
 configure "$windows" --toolchain cmake/toolchain-mingw64.cmake
+configure "$web" --toolchain cmake/toolchain-web.cmake
 configure "$portable" -DCMAKE_CXX_COMPILER=clang++ -DRTL_PORTABLE=ON
 # A cache entry of type BOOL means the project declares the option; otherwise the pass is the
 # native one again and is left out.
@@ -46,15 +48,27 @@ while read -r dir; do
 done < <("$mingw_cxx" -xc++ -E -v /dev/null 2>&1 |
   sed -n '/^#include <...>/,/^End of/{s/^ \(.*\/c++.*\)$/\1/p}')
 
+# Emscripten's compiler is a script around clang: clang-tidy is given its target and its sysroot.
+web_sysroot=$(em-config CACHE)/sysroot
+web_args=("--extra-arg=--target=wasm32-unknown-emscripten"
+  "--extra-arg=--sysroot=$web_sysroot"
+  "--extra-arg=-isystem$web_sysroot/include/compat"
+  "--extra-arg=-isystem$web_sysroot/include/c++/v1"
+  # The headers were analysed in the native builds; in this one only the web seam's own file is.
+  "--header-filter=^$")
+
 in_build() { grep -qF "\"file\": \"$PWD/$2\"" "$1/compile_commands.json"; }
 
 native_sources=()
 windows_sources=()
+web_sources=()
 while read -r source; do
   if in_build "$native" "$source"; then
     native_sources+=("$source")
   elif in_build "$windows" "$source"; then
     windows_sources+=("$source")
+  elif in_build "$web" "$source"; then
+    web_sources+=("$source")
   else
     echo "lint: $source is compiled by neither build, so nothing analyses it" >&2
     exit 1
@@ -64,8 +78,8 @@ done < <(git ls-files 'src/*.cpp')
 rm -rf "$logs"
 mkdir -p "$logs"
 start=$SECONDS
-echo "== clang-tidy: ${#native_sources[@]} native and ${#windows_sources[@]} Windows sources," \
-  "in ${builds[*]} and $windows =="
+echo "== clang-tidy: ${#native_sources[@]} native, ${#windows_sources[@]} Windows and" \
+  "${#web_sources[@]} WebAssembly sources, in ${builds[*]}, $windows and $web =="
 # One process a source, each with a log of its own, so that the reports do not interleave.
 tidy() {
   local build=$1
@@ -83,6 +97,10 @@ done
 if ((${#windows_sources[@]} > 0)); then
   extra=("${windows_args[@]}")
   tidy "$windows" "${windows_sources[@]}" || status=1
+fi
+if ((${#web_sources[@]} > 0)); then
+  extra=("${web_args[@]}")
+  tidy "$web" "${web_sources[@]}" || status=1
 fi
 # clang's own count of warnings in the system headers is no finding.
 grep -hv ' warnings\? generated\.$' "$logs"/*/*.log || true
@@ -108,6 +126,10 @@ done
 if ((${#windows_sources[@]} > 0)); then
   cppcheck "${cppcheck_args[@]}" "${windows_defines[@]}" --platform=win64 -Isrc \
     "${windows_sources[@]}" || status=1
+fi
+if ((${#web_sources[@]} > 0)); then
+  cppcheck "${cppcheck_args[@]}" -D__EMSCRIPTEN__=1 -D__wasm__=1 -Isrc "${web_sources[@]}" ||
+    status=1
 fi
 echo "== cppcheck: $((SECONDS - start)) s =="
 

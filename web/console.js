@@ -166,11 +166,16 @@
     }
   });
   // Characters typed, composed or dropped in; the text area is only the way in.
-  keys.addEventListener('input', () => {
+  // A composition (an input method's) is taken when it is complete.
+  const takeKeys = () => {
     const text = keys.value;
     keys.value = '';
     type(text);
+  };
+  keys.addEventListener('input', (event) => {
+    if (!event.isComposing) takeKeys();
   });
+  keys.addEventListener('compositionend', takeKeys);
   keys.addEventListener('paste', (event) => {
     event.preventDefault();
     type(event.clipboardData.getData('text/plain'));

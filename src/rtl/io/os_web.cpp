@@ -96,7 +96,9 @@ bool TranslatesToUtf8(int fd) {
     const int terminal = rtl_web_terminal(stream);
     if (terminal == kWebPageConsole) return true;
     if (terminal == kWebNoTerminal) return false;
-    char lc_all[64], lc_ctype[64], lang[64];
+    char lc_all[64];
+    char lc_ctype[64];
+    char lang[64];
     return code_pages::LocaleIsUtf8(Environment("LC_ALL", lc_all, sizeof lc_all),
                                     Environment("LC_CTYPE", lc_ctype, sizeof lc_ctype),
                                     Environment("LANG", lang, sizeof lang));
