@@ -149,6 +149,25 @@ const Row kTable[] = {
     {1e23, 0, "99999999999999991600000"},               // 99999999999999991611392
     {1e35, 0, "99999999999999996900000000000000000"},
 
+    // ---- From 16 on: integer parts across the blocks of 8 digits, decimals up to 24 and past --
+    {99999999.5, 0, "100000000"},  // a tie whose carry makes a ninth digit
+    {12345678.25, 2, "12345678.25"},
+    {123456789.125, 2, "123456789.13"},
+    {98765432.0625, 4, "98765432.0625"},
+    {1234567890123456.8, 2, "1234567890123456.75"},  // exactly 1234567890123456.75: 18 digits
+    {0x1p53 + 2, 3, "9007199254740994.000"},
+    {-123456789012345680.0, 2, "-123456789012345680.00"},
+    {0x1p64, 4, "18446744073709551600.0000"},
+    {16.5, 24, "16.500000000000000000000000"},
+    {-16.5, 25, "-16.5000000000000000000000000"},
+    {1e18, 24, "1000000000000000000.000000000000000000000000"},
+    {-1e18, 25, "-1000000000000000000.0000000000000000000000000"},
+    // Powers of ten from 10^18 on, exact doubles up to 10^22, whose 18 digits are a 1 and zeros
+    {1e18, 0, "1000000000000000000"},
+    {1e19, 1, "10000000000000000000.0"},
+    {-1e21, 2, "-1000000000000000000000.00"},
+    {1e22, 0, "10000000000000000000000"},
+
     // ---- The 2^120 boundary: the double itself decides -------------------------------------
     {0x1.fffffffffffffp+119, 4, "1329227995784915730000000000000000000.0000"},  // 2^120 - 2^67
     {-0x1.fffffffffffffp+119, 0, "-1329227995784915730000000000000000000"},
@@ -400,15 +419,16 @@ TEST(FormatRealDifferential, NearDecimalTies) {
   }
 }
 
-// The expansion from 2^120 on, digit by digit: the exponent form shows only two of its 18 digits,
-// so the texts alone would hardly ever notice a wrong last digit.
+// The expansion by a truncated power of ten (from 10^18 on; every exponent from 2^60), digit by
+// digit: the exponent form shows only two of its 18 digits, so the texts alone would hardly ever
+// notice a wrong last digit.
 TEST(FormatRealDifferential, WideExpansionDigits) {
   std::mt19937_64 rng(0x5EED0005);
   long failures = 0;
   for (int i = 0; i < 40000; ++i) {
-    uint64_t bits = RandomInBand(rng, kBias + 120, kBias + 1023) & ~(uint64_t{1} << 63);
-    if (i < 904 * 2) {  // first every exponent, with the smallest and the largest significand
-      bits = (uint64_t{kBias + 120} + i / 2) << 52 | ((i & 1) ? 0xFFFFFFFFFFFFFu : 0);
+    uint64_t bits = RandomInBand(rng, kBias + 60, kBias + 1023) & ~(uint64_t{1} << 63);
+    if (i < 964 * 2) {  // first every exponent, with the smallest and the largest significand
+      bits = (uint64_t{kBias + 60} + i / 2) << 52 | ((i & 1) ? 0xFFFFFFFFFFFFFu : 0);
     }
     const uint64_t sig = (bits & 0xFFFFFFFFFFFFFu) | (uint64_t{1} << 52);
     const int exp = static_cast<int>(bits >> 52) - 1075;
@@ -455,8 +475,8 @@ TEST(FormatRealDifferential, WideExpansionExactAndFastAgree) {
   std::mt19937_64 rng(0x5EED0006);
   long failures = 0;
   for (int i = 0; i < 6000; ++i) {
-    uint64_t bits = RandomInBand(rng, kBias + 120, kBias + 1023) & ~(uint64_t{1} << 63);
-    if (i < 904) bits = (uint64_t{kBias + 120} + i) << 52 | (rng() & 0xFFFFFFFFFFFFFu);
+    uint64_t bits = RandomInBand(rng, kBias + 60, kBias + 1023) & ~(uint64_t{1} << 63);
+    if (i < 964) bits = (uint64_t{kBias + 60} + i) << 52 | (rng() & 0xFFFFFFFFFFFFFu);
     const uint64_t sig = (bits & 0xFFFFFFFFFFFFFu) | (uint64_t{1} << 52);
     const int exp = static_cast<int>(bits >> 52) - 1075;
     const rtl::real_text::Expansion exact = rtl::real_text::ExpandWideExact(sig, exp);

@@ -1,6 +1,6 @@
 // Real → text: step one (the exact expansion, rounded), step two (the fixed-point or exponent
-// text cut from it). Everything below 2^120 is computed in 128-bit integers; the wider magnitudes
-// are expanded by real_text_wide.cpp.
+// text cut from it). Below 10^18 the expansion is computed in 128-bit integers; from 10^18 on it
+// is real_text_wide.cpp's product by a truncated power of ten.
 #include "rtl/convert/real_text.h"
 
 #include <bit>
@@ -84,15 +84,17 @@ inline uint64_t ShiftRightRound(uint128 a, int shift) {
 
 // ---- Step one: the expansion below 2^120 -------------------------------------------------
 
-// The magnitude sig × 2^exp (0 < it < 2^120) to kFixedPlaces places below 16 or to
-// kSignificantDigits digits from 16 on, rounded half away from zero.
-Expansion ExpandNarrow(uint64_t sig, int exp, bool below16) {
-  if (below16) {
-    // Below 16 exp ≤ -49. digits == sig × 10^17 / 2^-exp, rounded; the product is below
-    // 2^53 × 2^57 = 2^110, and the result below 16 × 10^17.
-    const uint128 scaled = uint128{sig} * kPow10[kFixedPlaces];
-    return {ShiftRightRound(scaled, -exp), -kFixedPlaces};
-  }
+// The magnitude sig × 2^exp (0 < it < 16) to kFixedPlaces places, rounded half away from zero.
+Expansion ExpandBelow16(uint64_t sig, int exp) {
+  // Below 16 exp ≤ -49. digits == sig × 10^17 / 2^-exp, rounded; the product is below
+  // 2^53 × 2^57 = 2^110, and the result below 16 × 10^17.
+  const uint128 scaled = uint128{sig} * kPow10[kFixedPlaces];
+  return {ShiftRightRound(scaled, -exp), -kFixedPlaces};
+}
+
+// The magnitude sig × 2^exp (16 <= it < 2^120) to kSignificantDigits digits, rounded half away
+// from zero.
+Expansion ExpandFrom16(uint64_t sig, int exp) {
   const uint128 integer_part = exp >= 0 ? uint128{sig} << exp : uint128{sig >> -exp};
   const int k = CountDigits(integer_part);  // 10^(k-1) ≤ magnitude < 10^k, 2 ≤ k ≤ 37
   const int exp10 = k - kSignificantDigits;
@@ -102,15 +104,62 @@ Expansion ExpandNarrow(uint64_t sig, int exp, bool below16) {
     const uint128 scaled = uint128{sig} * kPow10[-exp10];
     return {exp >= 0 ? Low64(scaled << exp) : ShiftRightRound(scaled, -exp), exp10};
   }
-  // From 10^18 on the magnitude is an integer (exp ≥ 7): digits == integer_part / 10^exp10,
-  // rounded; the quotient is below 10^18 and the divisor, at most 10^19, is even.
-  const uint64_t divisor = kPow10[exp10];
-  const QuotientRemainder qr = DivRem128By64(High64(integer_part), Low64(integer_part), divisor);
-  return {real_text::RoundHalfAway(qr.quotient, qr.remainder, real_text::HalfDecimalUnit(divisor)),
-          exp10};
+  // From 10^18 on: the first 18 digits as the exponent form takes them, from a product by a
+  // truncated power of ten (a 10^18 that a run of nines rounded up to stands for 10^17 times 10).
+  return real_text::ExpandWide(sig, exp);
 }
 
 // ---- Step two: the cut at the requested place ---------------------------------------------
+
+// Division by 10^n, 1 <= n <= 19, as a shift and a product: n / 10^n == (n >> n) / 5^n, and a
+// quotient by d = 5^n of any x below 2^N (N = 64 - n) is floor(x * m / 2^(N + l)) for
+// l = ceil(log2 d) and m = ceil(2^(N + l) / d), since m * d lies in [2^(N + l), 2^(N + l) + 2^l]
+// (Granlund and Montgomery's condition); m is below 2^64, and the shift past the product's high
+// word is l - n.
+struct Pow10Divisor {
+  uint64_t multiplier;
+  int shift;
+};
+
+constexpr Pow10Divisor MakePow10Divisor(int n) {
+  uint64_t d = 1;
+  for (int i = 0; i < n; ++i)
+    d *= 5;
+  int l = 0;
+  while ((uint128{1} << l) < d)
+    ++l;
+  const uint128 power = uint128{1} << (64 - n + l);
+  return {static_cast<uint64_t>((power + d - 1) / d), l - n};
+}
+
+constexpr struct Pow10DivisorTable {
+  Pow10Divisor d[20];
+  constexpr Pow10DivisorTable() : d() {  // NOLINT(readability-redundant-member-init)
+    for (int n = 1; n < 20; ++n)
+      d[n] = MakePow10Divisor(n);
+  }
+} kPow10Divisors;
+
+// The conditions above, checked for every n.
+constexpr bool Pow10DivisorsHold() {
+  for (int n = 1; n < 20; ++n) {
+    const uint64_t d = kPow10[n] >> n;
+    const int l = kPow10Divisors.d[n].shift + n;
+    const uint128 power = uint128{1} << (64 - n + l);
+    const uint128 product = uint128{kPow10Divisors.d[n].multiplier} * d;
+    if ((uint128{1} << (l - 1)) >= d || d > (uint128{1} << l)) return false;
+    if (product < power || product > power + (uint128{1} << l)) return false;
+    if (kPow10Divisors.d[n].multiplier == 0) return false;
+  }
+  return true;
+}
+static_assert(Pow10DivisorsHold());
+
+// v / 10^n for 1 <= n <= 19.
+inline uint64_t DivideByPow10(uint64_t v, int n) {
+  const Pow10Divisor& d = kPow10Divisors.d[n];
+  return MulHigh64(v >> n, d.multiplier) >> d.shift;
+}
 
 // Number of decimal digits of a > 0 (see the 128-bit CountDigits).
 inline int CountDigits64(uint64_t a) {
@@ -123,13 +172,16 @@ inline int CountDigits64(uint64_t a) {
 // unit to the kept ones. The carry of a run of nines is the integer's own: 9996 × 10^-4 cut at
 // 10^-2 gives 100 × 10^-2. A place at or below the last digit drops nothing.
 // The result: value == digits × 10^exp10 with exp10 >= place.
+// kByProduct: the kept digits from DivideByPow10 (a product, short latency) rather than a
+// division (fewer instructions).
+template <bool kByProduct = false>
 Expansion RoundAtPlace(Expansion e, int place) {
   // Digits of e.digits below 10^place; at most 17, as the callers cut at 10^-decimals (and
   // every expansion has exp10 >= -kFixedPlaces) or keep two of at most 19 digits.
   const int drop = place - e.exp10;
   if (drop <= 0) return e;
   const uint64_t unit = kPow10[drop];
-  const uint64_t kept = e.digits / unit;
+  const uint64_t kept = kByProduct ? DivideByPow10(e.digits, drop) : e.digits / unit;
   const uint64_t rest = e.digits - kept * unit;
   return {real_text::RoundHalfAway(kept, rest, real_text::HalfDecimalUnit(unit)), place};
 }
@@ -138,6 +190,17 @@ constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
+
+// The 8 digits of v < 10^8 ending just before `end`, as four pairs: the halves and quarters are
+// independent of one another, so the products of the four pairs overlap.
+inline void Write8Digits(uint32_t v, char* end) {
+  const uint32_t high = v / 10000;
+  const uint32_t low = v - high * 10000;
+  std::memcpy(end - 8, kDigitPairs + 2 * (high / 100), 2);
+  std::memcpy(end - 6, kDigitPairs + 2 * (high % 100), 2);
+  std::memcpy(end - 4, kDigitPairs + 2 * (low / 100), 2);
+  std::memcpy(end - 2, kDigitPairs + 2 * (low % 100), 2);
+}
 
 // Writes the last `count` digits of v, right to left, ending just before `end` ('0' where v has
 // fewer), and returns what is left of v: v / 10^count.
@@ -164,7 +227,7 @@ inline char* Fill(char* p, char c, int n) {
 // The integer part (at least "0"), then with decimals > 0 the point and exactly that many places,
 // of digits × 10^exp10, where exp10 >= -decimals (the expansion cut at 10^-decimals) and
 // exp10 >= -kFixedPlaces.
-char* WriteFixed(Expansion e, int decimals, char* p) {
+RTL_ALWAYS_INLINE char* WriteFixed(Expansion e, int decimals, char* p) {
   if (e.exp10 >= 0) {
     if (e.digits == 0) {
       *p++ = '0';
@@ -186,6 +249,90 @@ char* WriteFixed(Expansion e, int decimals, char* p) {
   *point = '.';
   WriteLastDigits(integer_part, integer_digits, point);
   return Fill(point + 1 + fraction, '0', decimals - fraction);
+}
+
+// WriteFixed with the sign, for the long counts of decimals from 16 on; returns the length.
+RTL_NOINLINE std::size_t WriteLongFixed(Expansion e, int decimals, bool negative, char* out) {
+  char* p = out;
+  if (negative) *p++ = '-';
+  return static_cast<std::size_t>(WriteFixed(e, decimals, p) - out);
+}
+
+// ---- The short fixed-point text, without a branch on its lengths ---------------------------
+//
+// The fixed-point text of a magnitude from 16 on with at most kShortDecimals decimals is built in
+// a local buffer with room on both sides, where the digits are written in whole blocks of 8 or 24
+// that may run past the ones needed: the text's parts are written right to left, each block's spill
+// landing where a later part is written. The lengths of the parts follow the value and would make
+// branches no predictor learns; the buffer is then copied out whole (kShortText bytes, within
+// kRealTextCapacity).
+inline constexpr int kShortDecimals = 24;
+inline constexpr int kShortText = 64;  // 1 + 37 + 1 + kShortDecimals <= 64
+inline constexpr int kMargin = 24;
+
+// The 24 digits of v (leading zeros included; v < 2^64 < 10^20) ending just before `end`.
+inline void Write24Digits(uint64_t v, char* end) {
+  constexpr uint64_t kPow10Of8 = 100000000;
+  constexpr uint64_t kPow10Of16 = kPow10Of8 * kPow10Of8;
+  const uint64_t top = v / kPow10Of16;
+  const uint64_t rest = v - top * kPow10Of16;
+  const uint64_t middle = rest / kPow10Of8;
+  Write8Digits(static_cast<uint32_t>(top), end - 16);
+  Write8Digits(static_cast<uint32_t>(middle), end - 8);
+  Write8Digits(static_cast<uint32_t>(rest - middle * kPow10Of8), end);
+}
+
+// The last `width` digits of v (v < 10^width), and more of v's or zeros before them: 8 in all
+// where width <= 8, else 24.
+inline void WriteDigitBlock(uint64_t v, int width, char* end) {
+  if (width <= 8) {
+    Write8Digits(static_cast<uint32_t>(v), end);
+  } else {
+    Write24Digits(v, end);
+  }
+}
+
+// kShortDecimals zeros from p on.
+inline void WriteZeroBlock(char* p) {
+  static_assert(kShortDecimals == 24, "three blocks of 8");
+  std::memcpy(p, "00000000", 8);
+  std::memcpy(p + 8, "00000000", 8);
+  std::memcpy(p + 16, "00000000", 8);
+}
+
+// The text WriteFixed writes, with the sign, for decimals <= kShortDecimals; returns its length.
+std::size_t WriteShortFixed(Expansion e, int decimals, bool negative, char* out) {
+  char buffer[kMargin + kShortText + kMargin];
+  char* const start = buffer + kMargin;
+  char* const digits_start = start + (negative ? 1 : 0);
+  char* end;
+  if (e.exp10 >= 0) {
+    // digits (at least "0"), exp10 zeros (at most 19), then the point and the decimals.
+    const int n = e.digits == 0 ? 1 : CountDigits64(e.digits);
+    WriteDigitBlock(e.digits, n, digits_start + n);
+    WriteZeroBlock(digits_start + n);
+    char* const point = digits_start + n + e.exp10;
+    *point = '.';
+    WriteZeroBlock(point + 1);
+    end = decimals == 0 ? point : point + 1 + decimals;
+  } else {
+    // The last `fraction` digits (at most kFixedPlaces) after the point, the others (at least a
+    // 0) before it; zeros up to the decimals.
+    const int fraction = -e.exp10;
+    const int count = e.digits == 0 ? 1 : CountDigits64(e.digits);
+    const int integer_digits = count > fraction ? count - fraction : 1;
+    char* const point = digits_start + integer_digits;
+    const uint64_t integer_part = DivideByPow10(e.digits, fraction);
+    WriteZeroBlock(point + 1 + fraction);
+    WriteDigitBlock(e.digits - integer_part * kPow10[fraction], fraction, point + 1 + fraction);
+    WriteDigitBlock(integer_part, integer_digits, point);
+    *point = '.';
+    end = point + 1 + decimals;
+  }
+  // The sign, or the first digit the blocks wrote there, chosen without a branch.
+  *start = negative ? '-' : *start;
+  std::memcpy(out, start, kShortText);
+  return static_cast<std::size_t>(end - start);
 }
 
 // " d.dE+xxxx" or "-d.dE+xxxx" of a magnitude from 2^120 on, from its expansion.
@@ -238,11 +385,17 @@ std::size_t FormatReal(double value, int decimals, char* out) {
 
   if (decimals < 0) decimals = 0;
   if (decimals > kMaxDecimals) decimals = kMaxDecimals;
-  const Expansion expansion =
-      sig == 0 ? Expansion{0, 0} : ExpandNarrow(sig, exp, magnitude < kBitsOf16);
-  if (negative) *p++ = '-';
-  return static_cast<std::size_t>(WriteFixed(RoundAtPlace(expansion, -decimals), decimals, p) -
-                                  out);
+  if (magnitude < kBitsOf16) {
+    // The integer part is one digit and the lengths hardly vary: WriteFixed's few instructions
+    // serve best.
+    const Expansion expansion = sig == 0 ? Expansion{0, 0} : ExpandBelow16(sig, exp);
+    if (negative) *p++ = '-';
+    return static_cast<std::size_t>(WriteFixed(RoundAtPlace(expansion, -decimals), decimals, p) -
+                                    out);
+  }
+  const Expansion cut = RoundAtPlace<true>(ExpandFrom16(sig, exp), -decimals);
+  if (decimals <= kShortDecimals) return WriteShortFixed(cut, decimals, negative, out);
+  return WriteLongFixed(cut, decimals, negative, out);
 }
 
 }  // namespace rtl

@@ -1,5 +1,5 @@
 // Internals of real → text, shared by the fixed-point path (real_text.cpp) and the expansion of
-// magnitudes from 2^120 on (real_text_wide.cpp). Nothing outside src/rtl includes this header but
+// magnitudes from 10^18 on (real_text_wide.cpp). Nothing outside src/rtl includes this header but
 // the unit test of real → text.
 //
 // Terms used throughout:
@@ -38,7 +38,7 @@ struct Expansion {
   int exp10;
 };
 
-// The expansion of sig × 2^exp ≥ 2^120 (exp ≥ 68, sig < 2^53 normalized): its first
+// The expansion of sig × 2^exp ≥ 10^18 (exp ≥ 7, sig < 2^53 normalized): its first
 // kSignificantDigits digits, rounded half away from zero on the exact decimal expansion (digits
 // may be 10^18 where 18 nines round up). Exact for every double: from sig times a truncated power
 // of ten where that decides the rounding, else by ExpandWideExact. *exact_used (when given) tells

@@ -1,8 +1,8 @@
-// The expansion of magnitudes from 2^120 on, for the exponent form, which needs just the first
-// digits, but exact. First the value times a truncated power of ten (pow10_table.h), which gives
-// the 18 digits and the fraction below them to within 2^-64 of a unit: that decides the rounding
-// unless the fraction lies that near one half. Then, for those, the exact way: the value laid
-// out as a binary big integer, its decimal digits taken by repeated division.
+// The expansion of magnitudes from 10^18 on, for the exponent form from 2^120 and the fixed-point
+// form below it: 18 digits, exact. First the value times a truncated power of ten (pow10_table.h),
+// which gives the 18 digits and the fraction below them to within 2^-64 of a unit: that decides the
+// rounding unless the fraction lies that near one half. Then, for those, the exact way: the value
+// laid out as a binary big integer, its decimal digits taken by repeated division.
 #include <cassert>
 #include <cstdint>
 
@@ -73,7 +73,7 @@ Expansion ExpandWideExact(uint64_t sig, int exp) {
     }
     n += width;
   }
-  // From 2^120 on there are at least 37 digits, so n > kSignificantDigits.
+  // From 10^18 on there are at least 19 digits, so n > kSignificantDigits.
   assert(n > kSignificantDigits);
   uint64_t kept = 0;
   for (int i = 0; i < kSignificantDigits; ++i)
@@ -100,7 +100,7 @@ constexpr int FloorLog10Pow2(int e) {
 inline uint64_t ScaleDown(uint64_t sig, int exp, int q, uint64_t* fraction) {
   const pow10::Sig128& power = pow10::Pow10Sig(-q);
   // sig × 2^exp × 10^-q ≈ (sig << a) × Pow10Sig(-q) / 2^128, with a in [2, 8] for every double
-  // from 2^120 on and both q tried (so sig << a < 2^61 and the product's top word is the integer).
+  // from 10^18 on and both q tried (so sig << a < 2^61 and the product's top word is the integer).
   const int a = exp + pow10::Pow10Exp(-q) + 128;
   const uint64_t x = sig << a;
   const uint128 low = Mul64To128(x, power.lo);
@@ -124,7 +124,7 @@ Expansion ExpandWide(uint64_t sig, int exp, bool* exact_used) {
   // The exact fraction lies in [fraction, fraction + 2) of its last place. At or above one half
   // it rounds up; below half - 1 it does not. A carry out of the fraction into the integer part
   // changes nothing: either way the digits are integer + 1. Only fraction == half - 1 is
-  // undecided (no double from 2^120 on is known to land there, but the exact way is kept).
+  // undecided (no double from 10^18 on is known to land there, but the exact way is kept).
   if (WideFractionDecides(fraction)) {
     if (exact_used != nullptr) *exact_used = false;
     return {RoundHalfAway(integer, fraction, kHalfUnit64), q};
