@@ -94,21 +94,25 @@ Section RegisterTextBenchmarks() {
     section.groups.push_back(range.name);
     // Shared by the five benchmarks of the range, and alive as long as they are.
     const auto* values = new std::vector<double>(RandomDoubles(range));
-    if (range.low_log2 >= rtl::kExponentFormLog2) {
-      // The exponent form's expansion: how often the exact big-integer way was needed.
+    if (range.high_log2 > 60) {
+      // From 10^18 on the expansion is the product by a truncated power of ten: how many values
+      // took it, and how often the exact big-integer way was needed after it.
+      int wide = 0;
       int exact = 0;
       for (const double v : *values) {
         const uint64_t bits = std::bit_cast<uint64_t>(v) & ~(uint64_t{1} << 63);
+        if (std::bit_cast<double>(bits) < 1e18) continue;
         bool used = false;
         rtl::real_text::ExpandWide((bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52),
                                    static_cast<int>(bits >> 52) - 1075, &used);
+        ++wide;
         exact += used;
       }
       char line[160];
       std::snprintf(line, sizeof line,
-                    "paths %s: exact fallback of the expansion %d of %zu (below 2^120 every "
-                    "expansion is exact integer arithmetic)",
-                    range.name, exact, values->size());
+                    "paths %s: truncated product %d of %zu, exact fallback after it %d (below "
+                    "10^18 every expansion is exact integer arithmetic)",
+                    range.name, wide, values->size(), exact);
       section.notes.push_back(line);
     }
     auto name = [&](const char* impl) { return BenchName(section.name, range.name, impl); };
