@@ -356,6 +356,41 @@ char* WriteExponentForm(Expansion e, bool negative, char* p) {
   return p + kExponentDigits;
 }
 
+// The text of a magnitude sig × 2^exp in [16, 2^52) that has a fraction (exp < 0), with
+// decimals <= 8 places that cut into its 18-digit expansion (k integer digits and
+// drop = 18 - k - decimals >= 1 digits of the expansion dropped), straight from the binary
+// fraction: both roundings in one test. With V = value × 10^decimals = I × 10^decimals + f + F
+// (F the fraction below the kept digits), the expansion rounds V × 10^drop half up to R, and the
+// kept digits round up from it when R >= 10^drop / 2, that is when 2 F × 10^drop >= 10^drop - 1.
+std::size_t WriteFixedFromFraction(uint64_t sig, int shift, uint64_t integer, int drop,
+                                   int decimals, bool negative, char* out) {
+  const uint64_t below = sig & ((uint64_t{1} << shift) - 1);
+  const uint128 scaled = uint128{below} * kPow10[decimals];   // below 2^48 × 10^8
+  uint64_t kept = Low64(scaled >> shift);                     // the decimals' digits
+  const uint128 rest = scaled & ((uint128{1} << shift) - 1);  // F × 2^shift
+  const uint64_t unit = kPow10[drop];
+  const bool up = rest * (2 * unit) >= uint128{unit - 1} << shift;
+  kept += up ? 1 : 0;
+  // A carry out of the decimals goes into the integer part.
+  const bool carry = kept == kPow10[decimals];
+  integer += carry ? 1 : 0;
+  kept = carry ? 0 : kept;
+
+  char buffer[kMargin + kShortText + kMargin];
+  char* const start = buffer + kMargin;
+  const int n = CountDigits64(integer);  // the integer is below 2^52 < 10^16
+  char* const point = start + (negative ? 1 : 0) + n;
+  constexpr uint64_t kPow10Of8 = 100000000;
+  if (decimals > 0) Write8Digits(static_cast<uint32_t>(kept), point + 1 + decimals);
+  const uint64_t high = integer / kPow10Of8;
+  Write8Digits(static_cast<uint32_t>(integer - high * kPow10Of8), point);
+  Write8Digits(static_cast<uint32_t>(high), point - 8);
+  *point = '.';
+  *start = negative ? '-' : *start;
+  std::memcpy(out, start, kShortText);
+  return static_cast<std::size_t>(point - start) + (decimals > 0 ? 1 + decimals : 0);
+}
+
 }  // namespace
 
 std::size_t FormatReal(double value, int decimals, char* out) {
@@ -392,6 +427,12 @@ std::size_t FormatReal(double value, int decimals, char* out) {
     if (negative) *p++ = '-';
     return static_cast<std::size_t>(WriteFixed(RoundAtPlace(expansion, -decimals), decimals, p) -
                                     out);
+  }
+  if (exp < 0 && decimals <= 8) {
+    const int shift = -exp;
+    const uint64_t integer = sig >> shift;
+    const int drop = kSignificantDigits - CountDigits64(integer) - decimals;
+    if (drop > 0) return WriteFixedFromFraction(sig, shift, integer, drop, decimals, negative, out);
   }
   const Expansion cut = RoundAtPlace<true>(ExpandFrom16(sig, exp), -decimals);
   if (decimals <= kShortDecimals) return WriteShortFixed(cut, decimals, negative, out);
