@@ -357,6 +357,12 @@ TEST_F(RealRead, ValueTable) {
       {"6147073899709171805e-273", 0x0B27131AF9EBDACC, kInexact},    // chained quotients
       {"9123751264035503880e-327", 0x00068F88DB194B92, kUnderflow},  // a subnormal double
       {"733268872351422838989902693460969787932e-80", 0x376470C8126A1E48, kInexact},
+      // The same in short tokens: a few digits over a power of ten of 6 or 7 places.
+      {"0.002877", 0x3F6791819D2391D6, kInexact},
+      {"-0.0014385", 0xBF5791819D2391D6, kInexact},
+      {"0.011227", 0x3F86FE2E6EA85448, kInexact},
+      {"0.0010549", 0x3F5148924009048C, kInexact},
+      {"0.0018221", 0x3F5DDA70FA3E1F20, kInexact},
   };
   for (const ValueRow& row : rows) {
     const std::string_view token = row.token;
@@ -791,6 +797,43 @@ TEST_F(RealRead, ProductsOnTheHalfWayPointOfTheRoundingToExtended) {
   // The construction must reach the exact path, or the test proves nothing about it.
   EXPECT_GT(tokens, 0);
   EXPECT_GT(exact, 0) << "of " << tokens << " tokens on a tie none took the exact path";
+}
+
+// Quotients by 5^j (1 <= j <= 27) whose bits below the double's last place, rounded to extended,
+// lie at or beside a tie of two doubles or a whole double: where the product by a 64-bit
+// reciprocal cannot decide the double and the reader falls back to the wider product. Each token
+// is d × 10^-j, with d chosen so that the normalized quotient d × 2^(bits + 1) / 5^j falls a few
+// units of its last place from D × 2^11 + 1024 or D × 2^11 + 2048 (bits: the bit length of 5^j);
+// the low 11 bits of that quotient's whole part are counted, so that the test shows it reached
+// every residue of the edges.
+TEST_F(RealRead, QuotientsBesideATieOrAWholeDoubleAgreeWithTheReference) {
+  using rtl::uint128;
+  std::mt19937_64 rng(0x5EED0008);
+  int hits[2048] = {};
+  for (int j = 1; j <= rtl::reader::kPow5Max && failures_ < 20; ++j) {
+    const uint64_t pow5 = rtl::reader::kPow5.value[j];
+    const int shift = rtl::reader::kPow5.bits[j] + 1;
+    for (int i = 0; i < 300; ++i) {
+      const uint64_t double_sig = (uint64_t{1} << 52) | (rng() >> 12);
+      for (const uint64_t offset : {uint64_t{1024}, uint64_t{2048}}) {
+        const uint128 target = (uint128{double_sig} << 11) + offset;
+        const uint128 center = target * pow5 >> shift;
+        for (int d = -4; d <= 4; ++d) {
+          const uint64_t digits = rtl::Low64(center) + static_cast<uint64_t>(d);
+          const uint128 quotient = (uint128{digits} << shift) / pow5;
+          if (rtl::High64(quotient) != 0 || (rtl::Low64(quotient) >> 63) == 0) continue;
+          ++hits[rtl::Low64(quotient) & 0x7FF];
+          std::string token = rng() % 2 ? "-" : "";
+          token += std::to_string(digits) + "e-" + std::to_string(j);
+          Agrees(token);
+        }
+      }
+    }
+  }
+  for (const int residue :
+       {0, 1, 2, 1019, 1020, 1021, 1022, 1023, 1024, 1025, 2044, 2045, 2046, 2047}) {
+    EXPECT_GT(hits[residue], 0) << "no quotient ends in " << residue;
+  }
 }
 
 // Exponents beside the bounds beyond which the reader knows the double without a product (and

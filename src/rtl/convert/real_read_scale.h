@@ -81,6 +81,14 @@ inline constexpr Pow5Table kPow5 = [] {
 static_assert(kPow5.value[kPow5Max] == 7450580596923828125u);
 static_assert(kPow5.value[7] * kPow5.inverse[7] == 1);
 static_assert(High64(kPow5.reciprocal[1]) == 0xCCCCCCCCCCCCCCCCu);  // 2^130 / 5 == 0xCC..CD × 2^64
+// The high word of each reciprocal is floor(2^(63 + bits[n]) / 5^n), in (2^63, 2^64): true where
+// the low word is nonzero (the ceiling then carried nothing into the high word).
+static_assert([] {
+  for (int n = 1; n <= kPow5Max; ++n) {
+    if (Low64(kPow5.reciprocal[n]) == 0) return false;
+  }
+  return true;
+}());
 
 // From these exponents on the double is certain. M_ext lies in [1, 10^64]:
 // - M_ext × 10^309 >= 2^1026: its extended rounding lies beyond every double (overflow);
@@ -102,6 +110,29 @@ inline void Note(ReadPath* path, ReadPath way) {
 inline Extended RoundToExtended(bool sign, int32_t e, uint64_t hi, uint64_t lo, bool sticky) {
   // The round bit is lo's top bit, so jamming the sticky bit into bit 0 is exact enough.
   return ext::RoundPackToExtended(sign, e + 64 + ext::kExpBias + 63, hi, lo | (sticky ? 1 : 0));
+}
+
+// The bits of the double with sign `sign` and significand sigD (the integer bit 2^52 included, or
+// 2^53 after a carry) whose last place is worth 2^(e + 75): e + 128 is the exponent of a value of
+// 128 bits whose top 53 sigD holds. For a normal double below the largest binade.
+inline uint64_t DoubleBits(bool sign, int32_t e, uint64_t sigD) {
+  const int32_t biased = e + 64 + 63 + ext::kExpBias - double_format::kExpBiasToExtended;
+  return (static_cast<uint64_t>(sign) << 63) |
+         ((static_cast<uint64_t>(biased - 1) << double_format::kFractionBits) + sigD);
+}
+
+// (hi × 2^64 + lo) × 2^e, hi normalized and `sticky` meaning more nonzero bits lie below lo,
+// rounded to extended and that to double, in one step: the bits and the flags of RoundToExtended
+// followed by ext::RoundPackToDoubleBits, for a value whose double is normal and below the
+// largest binade (every token of up to 19 digits and |k| <= kPow5Max is).
+inline uint64_t RoundTwiceToDoubleBits(bool sign, int32_t e, uint64_t hi, uint64_t lo,
+                                       bool sticky) {
+  const uint64_t extra = lo | (sticky ? 1 : 0);
+  // The 11 bits below the double's last place once rounded to extended: 0 to 2^11, the last
+  // where the rounding carried into the double's last place.
+  const uint64_t low = (hi & 0x7FF) + (ext::RoundsUp(hi, extra) ? 1 : 0);
+  if ((extra | (low & 0x7FF)) != 0) ext::RaiseFlags(kFloatInexact);
+  return DoubleBits(sign, e, ext::RoundDoubleSig(hi >> 11, low << 1));
 }
 
 // The exact ways, out of line (real_read_scale.cpp): sig × 2^e2 / 5^j by a long division, for
@@ -154,6 +185,49 @@ inline Extended ScaleSmall(bool sign, uint64_t sig, int32_t e2, int32_t k, ReadP
   return DivideNearTie(sign, sig, e2, j);
 }
 
+// The bits of the double nearest sig × 2^e2 × 10^k rounded to extended, sig normalized, for
+// |k| <= kPow5Max and a double that is normal and below the largest binade (every token of up to
+// 19 digits): ScaleSmall and the rounding to double, with both roundings in one step, and for
+// k < 0 first a product by a 64-bit reciprocal that decides the double for nearly every token.
+inline uint64_t ScaleSmallToDoubleBits(bool sign, uint64_t sig, int32_t e2, int32_t k,
+                                       ReadPath* path) {
+  if (k == 0) {
+    Note(path, ReadPath::kExactProduct);
+    return RoundTwiceToDoubleBits(sign, e2 - 64, sig, 0, false);
+  }
+  if (k > 0) {
+    // As in ScaleSmall: the exact product, normalized by a shift of 1 to 62 places.
+    Note(path, ReadPath::kExactProduct);
+    const uint128 product = Mul64To128(sig, kPow5.value[k]);
+    const uint64_t high = High64(product);
+    const uint64_t low = Low64(product);
+    const int shift = CountLeadingZerosNonZero64(high);
+    return RoundTwiceToDoubleBits(sign, e2 + k - shift, (high << shift) | (low >> (64 - shift)),
+                                  low << shift, false);
+  }
+  const int j = -k;
+  // r == floor(2^(63 + bits) / 5^j): sig × r lies below sig × 2^(63 + bits) / 5^j, in
+  // (2^126, 2^128), by less than sig < 2^64. Normalized by a shift of 0 or 1, its top word hi
+  // lies below the exact value's top 64 bits, in units of hi's last place, by less than 2.
+  const uint128 product = Mul64To128(sig, High64(kPow5.reciprocal[j]));
+  const uint64_t top = High64(product);
+  const int shift = static_cast<int>(top >> 63) ^ 1;
+  const uint64_t hi = (top << shift) | ((Low64(product) >> 63) & static_cast<uint64_t>(shift));
+  // The exact bits below the double's last place, in those units, lie in [q, q + 3) for
+  // q == hi & 0x7FF: they decide both roundings where that stays clear of 0 (an exact double),
+  // of [1023.5, 1024.5] (the extended rounding onto a tie of two doubles) and of 2047.5 (a carry
+  // into the next double): q in [1, 1020] rounds down, q in [1025, 2044] up, both inexact. t ==
+  // q - 1 modulo 2^10 tells both apart from the rest, and its bit 10 the way.
+  const uint64_t t = hi - 1;
+  if ((t & 0x3FF) < 1020) {
+    Note(path, ReadPath::kTruncated);
+    ext::RaiseFlags(kFloatInexact);
+    return DoubleBits(sign, e2 + k - 63 - kPow5.bits[j] - shift, (hi >> 11) + ((t >> 10) & 1));
+  }
+  const Extended z = ScaleSmall(sign, sig, e2, k, path);
+  return ext::RoundPackToDoubleBits(z.sign(), z.exp(), z.sig(), false);
+}
+
 // sig × 2^e2 × 10^k, sig normalized, kExp10Zero < k < kExp10Overflow, from the product of sig
 // and the truncated power: false, and *z untouched, where that product cannot decide the rounding.
 inline bool ScaleTruncated(bool sign, uint64_t sig, int32_t e2, int32_t k, Extended* z) {
@@ -195,6 +269,10 @@ inline double Convert(const NumberToken& token, ReadPath* path) {
   if (static_cast<unsigned>(token.digit_count - 1) < kHeadDigits && k > kExp10Zero &&
       k < kExp10Overflow) {
     const int shift = CountLeadingZerosNonZero64(token.head);  // head >= 1: a digit is nonzero
+    if (k >= -kPow5Max && k <= kPow5Max) {
+      return std::bit_cast<double>(
+          ScaleSmallToDoubleBits(token.negative, token.head << shift, -shift, k, path));
+    }
     const Extended z = Scale(token.negative, token.head << shift, -shift, k, path);
     return std::bit_cast<double>(ext::RoundPackToDoubleBits(z.sign(), z.exp(), z.sig(), false));
   }
