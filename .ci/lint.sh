@@ -62,6 +62,8 @@ in_build() { grep -qF "\"file\": \"$PWD/$2\"" "$1/compile_commands.json"; }
 native_sources=()
 windows_sources=()
 web_sources=()
+# A source that no build compiles fails the step, after the others have been analysed.
+unanalysed=()
 while read -r source; do
   if in_build "$native" "$source"; then
     native_sources+=("$source")
@@ -70,8 +72,7 @@ while read -r source; do
   elif in_build "$web" "$source"; then
     web_sources+=("$source")
   else
-    echo "lint: $source is compiled by neither build, so nothing analyses it" >&2
-    exit 1
+    unanalysed+=("$source")
   fi
 done < <(git ls-files 'src/*.cpp')
 
@@ -133,6 +134,10 @@ if ((${#web_sources[@]} > 0)); then
 fi
 echo "== cppcheck: $((SECONDS - start)) s =="
 
+for source in "${unanalysed[@]}"; do
+  echo "lint: $source is compiled by neither build, so nothing analyses it" >&2
+  status=1
+done
 if ((status != 0)); then
   echo "lint: findings above" >&2
 fi
