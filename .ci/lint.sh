@@ -135,7 +135,7 @@ fi
 echo "== cppcheck: $((SECONDS - start)) s =="
 
 for source in "${unanalysed[@]}"; do
-  echo "lint: $source is compiled by neither build, so nothing analyses it" >&2
+  echo "lint: $source is compiled by no lint build, so nothing analyses it" >&2
   status=1
 done
 if ((status != 0)); then
