@@ -55,8 +55,8 @@ endmacro()
 macro(finish_example)
   if(NOT command STREQUAL "")
     set(actual "")
-    if(command MATCHES "^(pwcalc|costab)$")
-      # A session: the typed texts as its input, then one more Enter.
+    if(command MATCHES "^[A-Za-z0-9_]+$" AND EXISTS ${BUILD_PROGRAMS}/${command})
+      # A session (a program's name alone): the typed texts as its input, then one more Enter.
       file(WRITE ${scratch}/input "${typed_input}\n")
       execute_process(COMMAND ${BUILD_PROGRAMS}/${command} INPUT_FILE ${scratch}/input
                       OUTPUT_VARIABLE raw ERROR_VARIABLE raw RESULT_VARIABLE last_status)
