@@ -111,8 +111,20 @@ async function open(siteDir, chromium) {
   const {server, port, served} = await serve(siteDir);
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'rtl-chromium-'));
   const cdp = launch(chromium, userDataDir);
-  // The browser gone first, then its profile: nothing of the run is left behind.
+  // The browser gone first, then its profile: nothing of the run is left behind, also when this
+  // process is stopped (CTest's time-out, Ctrl+C): the browser's group is not ours.
   const exited = new Promise((resolve) => cdp.browser.on('exit', resolve));
+  const stop = (signal) => {
+    try {
+      process.kill(-cdp.browser.pid, 'SIGKILL');
+    } catch (e) {
+      // the group has ended already
+    }
+    fs.rmSync(userDataDir, {recursive: true, force: true, maxRetries: 20, retryDelay: 100});
+    process.exit(signal === 'SIGINT' ? 130 : 143);
+  };
+  process.once('SIGTERM', stop);
+  process.once('SIGINT', stop);
   const close = async () => {
     // Closed as a user closes it, so that it writes its profile to the end; then its whole group.
     await Promise.race([cdp.send('Browser.close').catch(() => {}), sleep(3000)]);
