@@ -180,9 +180,9 @@
     event.preventDefault();
     type(event.clipboardData.getData('text/plain'));
   });
-  consoleBox.addEventListener('mousedown', (event) => {
-    event.preventDefault();
-    keys.focus();
+  // A click in the console types there; a drag selects its text for copying, as in a console.
+  consoleBox.addEventListener('click', () => {
+    if (window.getSelection().isCollapsed) keys.focus();
   });
   choice.addEventListener('change', () => start(choice.value));
   again.addEventListener('click', () => {
