@@ -36,11 +36,16 @@ function(rtl_add_program name)
   add_executable(${name} ${PROJECT_SOURCE_DIR}/src/${name}.cpp)
   target_link_libraries(${name} PRIVATE UTypes rtl_program)
   rtl_set_warnings(${name})
-  # Every run-time statement of a main block is a call that returns into the block, also the last
-  # one: the address it returns to, which the error report's offset names, then lies in the
-  # statement's own line and not in the block's caller.
+  # Every run-time statement of a main block is a call of its own that returns into the block,
+  # also the last one and also where two branches end alike: the address it returns to, which the
+  # error report's offset names, then lies in the statement's own line, not in the block's caller
+  # nor in another line. (Clang merges no calls of the run-time's reporting routines, which are
+  # declared so; GCC merges calls in its tail-merging passes.)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${name} PRIVATE -fno-optimize-sibling-calls)
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -fno-crossjumping -fno-tree-tail-merge)
   endif()
   if(RTL_STATIC_PROGRAMS)
     target_link_options(${name} PRIVATE -static)

@@ -53,8 +53,11 @@
 //                           expected stdout is those bytes and is compared
 //   remove-module           (between stdin lines, with stdin-kind pipe and module-name) the
 //                           same wait, then the driver removes the program's copy while it runs
-//   file-size-limit BYTES   the program runs with this file-size limit (RLIMIT_FSIZE): with
-//                           stdout-kind file, a write beyond it fails
+//   file-size-limit BYTES   (with stdout-kind file) standard output is a file that already
+//                           holds a filler of 1 MiB, opened for appending, and the program runs
+//                           with a file-size limit (RLIMIT_FSIZE) BYTES beyond it: a write beyond
+//                           those BYTES fails. (Files the process writes besides, such as
+//                           coverage counts, stay below the limit.) The filler is not compared.
 //   stdin-repeat COUNT "s"  appends the string COUNT times to the standard input
 //   max-rss-growth-kb N     the case is run again with every stdin-repeat count at 1, and the
 //                           program's peak resident set may be at most N KiB above that run's
@@ -205,6 +208,9 @@ Case LoadCase(const std::string& path, const std::string& name) {
   }
   if (c.stdin_pieces.size() > 1 && c.stdin_kind != "pipe") {
     Fail("case " + name + ": stop-continue and remove-module need stdin-kind pipe");
+  }
+  if (c.file_size_limit >= 0 && c.stdout_kind != "file") {
+    Fail("case " + name + ": file-size-limit needs stdout-kind file");
   }
   for (const std::string& what : c.piece_breaks) {
     if (what == "remove-module" && c.module_name.empty()) {
@@ -479,6 +485,9 @@ std::string TakeBlocksAndQuit(pid_t pid, ShortPipe& p, int* status, bool* exited
   return taken.substr(static_cast<std::size_t>(p.filler));
 }
 
+// What standard output holds before the program's own bytes under a file-size limit.
+constexpr std::size_t kFillerBytes = std::size_t{1} << 20;
+
 Outcome Run(const Case& c, bool once, const std::string& program,
             const std::vector<std::string>& launcher, const std::string& scratch) {
   const std::string in_path = scratch + ".in", out_path = scratch + ".out",
@@ -503,7 +512,14 @@ Outcome Run(const Case& c, bool once, const std::string& program,
   }
   int pipe_ends[2] = {-1, -1};
   ShortPipe short_pipe;
-  if (c.stdout_kind == "file") {
+  if (c.stdout_kind == "file" && c.file_size_limit >= 0) {
+    {
+      std::ofstream filler(out_path, std::ios::binary | std::ios::trunc);
+      filler << std::string(kFillerBytes, '#');
+      if (!filler) Fail("cannot write " + out_path);
+    }
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_APPEND, 0);
+  } else if (c.stdout_kind == "file") {
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
   } else if (c.stdout_kind == "full") {
@@ -549,7 +565,7 @@ Outcome Run(const Case& c, bool once, const std::string& program,
   if (c.file_size_limit >= 0) {
     getrlimit(RLIMIT_FSIZE, &file_size);
     rlimit limited = file_size;
-    limited.rlim_cur = static_cast<rlim_t>(c.file_size_limit);
+    limited.rlim_cur = static_cast<rlim_t>(kFillerBytes + c.file_size_limit);
     if (setrlimit(RLIMIT_FSIZE, &limited) != 0) Fail("cannot set the file-size limit");
   }
   pid_t pid = 0;
@@ -599,8 +615,12 @@ Outcome Run(const Case& c, bool once, const std::string& program,
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  Outcome outcome{code, reader_took ? taken : ReadFile(out_path), ReadFile(err_path),
-                  usage.ru_maxrss};
+  std::string out = reader_took ? taken : ReadFile(out_path);
+  if (c.file_size_limit >= 0) {
+    if (out.size() < kFillerBytes) Fail("the output file lost its filler");
+    out.erase(0, kFillerBytes);
+  }
+  Outcome outcome{code, out, ReadFile(err_path), usage.ru_maxrss};
   unlink(in_path.c_str());
   unlink(out_path.c_str());
   unlink(err_path.c_str());

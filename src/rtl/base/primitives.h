@@ -84,6 +84,16 @@ requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
 }  // namespace std
 #endif
 
+// On the declaration of a run-time routine that reports its call site: no two calls of it are
+// merged into one, so that every caller's line keeps a call of its own, whose return address
+// names that line (Clang's nomerge; GCC merges calls only in its tail-merging passes, which the
+// programs are built without).
+#if defined(__clang__)
+#define RTL_NO_MERGE [[clang::nomerge]]
+#else
+#define RTL_NO_MERGE
+#endif
+
 // RTL_CALL_SITE(): the address a run-time routine was called from, for the error report's offset,
 // meaningful only in a function that is not inlined (RTL_NOINLINE). The address it returns to is
 // the instruction after the call; one byte back lies inside the call instruction itself, so that

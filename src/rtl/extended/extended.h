@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+#include "rtl/base/primitives.h"
+
 namespace rtl {
 
 class Extended {
@@ -37,7 +39,7 @@ class Extended {
 
   // The exact value of a double, subnormals included (a signaling NaN raises invalid and becomes
   // quiet, as loading it into an x87 register does).
-  static Extended FromDouble(double value);
+  RTL_NO_MERGE static Extended FromDouble(double value);
 
   // The exact value of an integer, as the x87's FILD loads it: never rounds, raises no flag.
   static Extended FromInt32(int32_t value);
@@ -59,32 +61,32 @@ class Extended {
 // Arithmetic, each rounded once to nearest-even at 64 bits. Division of a nonzero finite value by
 // zero raises zero-divide; 0/0, inf-inf, 0*inf and the like raise invalid; a result beyond the
 // extended range raises overflow.
-Extended operator+(Extended a, Extended b);
-Extended operator-(Extended a, Extended b);
-Extended operator*(Extended a, Extended b);
-Extended operator/(Extended a, Extended b);
+RTL_NO_MERGE Extended operator+(Extended a, Extended b);
+RTL_NO_MERGE Extended operator-(Extended a, Extended b);
+RTL_NO_MERGE Extended operator*(Extended a, Extended b);
+RTL_NO_MERGE Extended operator/(Extended a, Extended b);
 // Sign change, exact; never faults, NaNs included.
 Extended operator-(Extended a);
 
 // Comparisons of values (+0 == -0). == and != are quiet: only a signaling NaN operand raises
 // invalid. <, <=, > and >= raise invalid for any NaN operand; when masked, they are then false.
-bool operator==(Extended a, Extended b);
-bool operator!=(Extended a, Extended b);
-bool operator<(Extended a, Extended b);
-bool operator<=(Extended a, Extended b);
-bool operator>(Extended a, Extended b);
-bool operator>=(Extended a, Extended b);
+RTL_NO_MERGE bool operator==(Extended a, Extended b);
+RTL_NO_MERGE bool operator!=(Extended a, Extended b);
+RTL_NO_MERGE bool operator<(Extended a, Extended b);
+RTL_NO_MERGE bool operator<=(Extended a, Extended b);
+RTL_NO_MERGE bool operator>(Extended a, Extended b);
+RTL_NO_MERGE bool operator>=(Extended a, Extended b);
 
 // The value rounded to the nearest double, ties to even, as storing it into a double variable
 // does: a result below the normal range becomes a subnormal or zero silently; a finite value that
 // rounds beyond the largest double raises overflow (masked: an infinity). NaNs stay NaN (a
 // signaling one raises invalid); infinities stay infinite.
-double ToDouble(Extended a);
+RTL_NO_MERGE double ToDouble(Extended a);
 
 // The cosine, within one unit in the last place of the 64-bit significand, for every finite
 // argument below 2^63 in magnitude. Infinities and arguments from 2^63 up raise invalid (masked:
 // the default NaN); a NaN gives a quiet NaN.
-Extended Cos(Extended a);
+RTL_NO_MERGE Extended Cos(Extended a);
 
 // The class of an encoding, as the x87's FXAM examines it (the sign is sign()). Each encoding has
 // exactly one class:

@@ -120,12 +120,13 @@ void EndWrite(TextOut& out, const void* site);
 void EndWriteln(TextOut& out, const void* site);
 }  // namespace detail
 
-// The statements are not inlined: the address each returns to lies in the caller's own line, so
-// that the error report's offset names that line (the callers are built without tail calls).
+// The statements are not inlined and no two calls of one are merged: the address each returns to
+// lies in the caller's own line, so that the error report's offset names that line (the callers
+// are built without tail calls).
 
 // Writes the items (texts and real fields) to standard output.
 template <class... Items>
-RTL_NOINLINE void Write(const Items&... items) {
+RTL_NO_MERGE RTL_NOINLINE void Write(const Items&... items) {
   const void* site = RTL_CALL_SITE();
   TextOut& out = Output();
   (detail::PutItem(out, items), ...);
@@ -134,7 +135,7 @@ RTL_NOINLINE void Write(const Items&... items) {
 
 // Writes the items and a line end.
 template <class... Items>
-RTL_NOINLINE void Writeln(const Items&... items) {
+RTL_NO_MERGE RTL_NOINLINE void Writeln(const Items&... items) {
   const void* site = RTL_CALL_SITE();
   TextOut& out = Output();
   (detail::PutItem(out, items), ...);
@@ -142,8 +143,8 @@ RTL_NOINLINE void Writeln(const Items&... items) {
 }
 
 // Reads one real number from standard input into `value` (then checks faults and I/O).
-void Read(double& value);
+RTL_NO_MERGE void Read(double& value);
 // Reads one line from standard input and throws it away.
-void Readln();
+RTL_NO_MERGE void Readln();
 
 }  // namespace rtl
