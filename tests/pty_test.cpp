@@ -123,12 +123,10 @@ TEST(Pty, ErrorReportNamesAUtf8ModuleAsTheSystemGaveIt) {
 TEST(Pty, CostabShowsItsTableAndWaitsForEnter) {
   PtySession session(RTL_COSTAB_PATH, "C.UTF-8");
   ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.ShowsUpTo("x= 3.05    cos(x)= -1.00\r\n")) << session.screen();
-  std::size_t lines = 0;
-  for (char c : session.screen())
-    lines += c == '\n';
-  EXPECT_EQ(lines, 42u);
-  EXPECT_EQ(session.screen().substr(0, 26), "x= -1.05    cos(x)= 0.50\r\n");
+  // The whole table as costab's own cases define it, on screen before anything is typed.
+  const std::string table = e2e::LoadDefinitions(RTL_TEST_DATA_DIR "/e2e/costab.cases").at("table");
+  ASSERT_TRUE(session.ShowsUpTo(table)) << session.screen();
+  EXPECT_EQ(session.screen(), table);
   EXPECT_TRUE(session.StillWaiting());
   session.Type("\r");
   EXPECT_EQ(session.ExitCode(), 0);
