@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 
 namespace e2e {
@@ -108,10 +109,13 @@ inline bool SplitLine(std::string line, std::string* key, std::string* rest) {
   return true;
 }
 
-// The definitions of the file at `path`, in order, after those of the files it includes (each
-// named relative to the file's folder); its cases are skipped.
-inline void LoadDefinitions(const std::string& path, Definitions* defined, int depth) {
-  if (depth > 8) Fail(path + ": includes nest too deep");
+// The definitions of the file at `path`, in order, with those of each file it includes (named
+// relative to its folder) where it includes it; its cases are skipped.
+inline void LoadDefinitions(const std::string& path, Definitions* defined,
+                            std::set<std::string>* loaded) {
+  // A file is read once, however many of the files included name it, so that no text is
+  // joined to itself.
+  if (!loaded->insert(std::filesystem::weakly_canonical(path).string()).second) return;
   std::ifstream file(path, std::ios::binary);
   if (!file) Fail("cannot open " + path);
   std::string line, key, rest;
@@ -124,8 +128,7 @@ inline void LoadDefinitions(const std::string& path, Definitions* defined, int d
     if (key == "end") inside = false;
     if (inside) continue;
     if (key == "include") {
-      LoadDefinitions((std::filesystem::path(path).parent_path() / rest).string(), defined,
-                      depth + 1);
+      LoadDefinitions((std::filesystem::path(path).parent_path() / rest).string(), defined, loaded);
     } else if (key == "define") {
       const std::size_t space = rest.find(' ');
       const std::string name = rest.substr(0, space);
@@ -147,7 +150,8 @@ inline void LoadDefinitions(const std::string& path, Definitions* defined, int d
 // The texts that the cases file at `path` defines and includes, by name.
 inline Definitions LoadDefinitions(const std::string& path) {
   Definitions defined;
-  LoadDefinitions(path, &defined, 0);
+  std::set<std::string> loaded;
+  LoadDefinitions(path, &defined, &loaded);
   return defined;
 }
 

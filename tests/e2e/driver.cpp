@@ -20,9 +20,9 @@
 //   define opening "y=a+a/(a+1)+2.5x\r\n" "x= "
 //
 // (several lines for one name are joined, and a definition may use the names defined before it);
-// `include FILE` takes the definitions of another cases file of the same folder, not its cases.
-// So a text that many cases expect is written once, and each case shows its input and the lines
-// that are its own:
+// `include FILE` takes the definitions of another cases file of the same folder (each file once),
+// not its cases. So a text that many cases expect is written once, and each case shows its input
+// and the lines that are its own:
 //
 //   stdout opening "y=6.7778\r\n"
 //
