@@ -368,9 +368,10 @@ std::size_t WriteFixedFromFraction(uint64_t sig, int shift, uint64_t integer, in
   const uint128 scaled = uint128{below} * kPow10[decimals];   // below 2^48 × 10^8
   uint64_t kept = Low64(scaled >> shift);                     // the decimals' digits
   const uint128 rest = scaled & ((uint128{1} << shift) - 1);  // F × 2^shift
+  // The one decimal rounding, its half moved down to (10^drop - 1) / 2 units of 10^-drop (rest
+  // may then pass two halves; the rule reads only whether it reaches one).
   const uint64_t unit = kPow10[drop];
-  const bool up = rest * (2 * unit) >= uint128{unit - 1} << shift;
-  kept += up ? 1 : 0;
+  kept = real_text::RoundHalfAway(kept, rest * (2 * unit), uint128{unit - 1} << shift);
   // A carry out of the decimals goes into the integer part.
   const bool carry = kept == kPow10[decimals];
   integer += carry ? 1 : 0;
