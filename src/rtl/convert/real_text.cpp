@@ -194,8 +194,8 @@ constexpr char kDigitPairs[] =
 // The 8 digits of v < 10^8 ending just before `end`, as four pairs: the halves and quarters are
 // independent of one another, so the products of the four pairs overlap.
 inline void Write8Digits(uint32_t v, char* end) {
-  const uint32_t high = v / 10000;
-  const uint32_t low = v - high * 10000;
+  const std::size_t high = v / 10000;
+  const std::size_t low = v - high * 10000;
   std::memcpy(end - 8, kDigitPairs + 2 * (high / 100), 2);
   std::memcpy(end - 6, kDigitPairs + 2 * (high % 100), 2);
   std::memcpy(end - 4, kDigitPairs + 2 * (low / 100), 2);
@@ -295,9 +295,10 @@ inline void WriteDigitBlock(uint64_t v, int width, char* end) {
 // kShortDecimals zeros from p on.
 inline void WriteZeroBlock(char* p) {
   static_assert(kShortDecimals == 24, "three blocks of 8");
-  std::memcpy(p, "00000000", 8);
-  std::memcpy(p + 8, "00000000", 8);
-  std::memcpy(p + 16, "00000000", 8);
+  constexpr char kZeros[8] = {'0', '0', '0', '0', '0', '0', '0', '0'};
+  std::memcpy(p, kZeros, 8);
+  std::memcpy(p + 8, kZeros, 8);
+  std::memcpy(p + 16, kZeros, 8);
 }
 
 // The text WriteFixed writes, with the sign, for decimals <= kShortDecimals; returns its length.
@@ -371,7 +372,8 @@ std::size_t WriteFixedFromFraction(uint64_t sig, int shift, uint64_t integer, in
   // The one decimal rounding, its half moved down to (10^drop - 1) / 2 units of 10^-drop (rest
   // may then pass two halves; the rule reads only whether it reaches one).
   const uint64_t unit = kPow10[drop];
-  kept = real_text::RoundHalfAway(kept, rest * (2 * unit), uint128{unit - 1} << shift);
+  const uint64_t two_units = 2 * unit;  // at most 2 × 10^16
+  kept = real_text::RoundHalfAway(kept, rest * two_units, uint128{unit - 1} << shift);
   // A carry out of the decimals goes into the integer part.
   const bool carry = kept == kPow10[decimals];
   integer += carry ? 1 : 0;
