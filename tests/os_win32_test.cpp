@@ -3,6 +3,8 @@
 // recoding of the error report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -172,9 +174,17 @@ TEST(Win32Seam, ModuleNameIsTheProgramsWithoutItsDirectoryAndIsCutToFit) {
   EXPECT_EQ(std::string(name), "os_win32_test.exe");
   EXPECT_EQ(length, 17u);
 
-  char small[5];
-  EXPECT_EQ(SystemOs().module_name(small, sizeof small), 4u);
-  EXPECT_EQ(std::string(small), "os_w");
+  // Every room from none to more than enough: never a byte past it (the byte after it is a guard).
+  const std::string whole = "os_win32_test.exe";
+  for (std::size_t room = 0; room <= whole.size() + 2; ++room) {
+    std::string buffer(room + 1, '#');
+    const std::size_t kept = SystemOs().module_name(buffer.data(), room);
+    EXPECT_EQ(buffer[room], '#') << "written past a room of " << room;
+    EXPECT_EQ(kept, room == 0 ? 0 : std::min(room - 1, whole.size())) << room;
+    if (room > 0) {
+      EXPECT_EQ(std::string(buffer.c_str()), whole.substr(0, kept)) << room;
+    }
+  }
 }
 
 TEST(Win32Seam, ModuleBaseIsTheImageBase) {
