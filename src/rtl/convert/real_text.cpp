@@ -157,6 +157,7 @@ static_assert(Pow10DivisorsHold());
 
 // v / 10^n for 1 <= n <= 19.
 inline uint64_t DivideByPow10(uint64_t v, int n) {
+  if (n < 1 || n > 19) RTL_UNREACHABLE();  // tells the compiler the table's bounds hold
   const Pow10Divisor& d = kPow10Divisors.d[n];
   return MulHigh64(v >> n, d.multiplier) >> d.shift;
 }
