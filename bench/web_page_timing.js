@@ -56,7 +56,12 @@ async function once() {
 async function main() {
   const results = [];
   for (let i = 0; i < runs; ++i) {
-    const result = await once();
+    // A run that does not finish in a minute is reported, not waited for.
+    let timer;
+    const result = await Promise.race([once(), new Promise((resolve, reject) => {
+      timer = setTimeout(() => reject(new Error('run ' + (i + 1) + ' did not finish')), 60000);
+    })]);
+    clearTimeout(timer);
     results.push(result);
     console.log(`run ${i + 1}: prompt after ${result.prompt.toFixed(1)} ms, ` +
                 `y= after ${result.answer.toFixed(1)} ms`);
@@ -65,4 +70,7 @@ async function main() {
               `y= ${median(results.map((r) => r.answer)).toFixed(1)} ms`);
 }
 
-main();
+main().catch((error) => {
+  console.error(String(error));
+  process.exit(1);
+});

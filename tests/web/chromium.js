@@ -112,15 +112,28 @@ async function open(siteDir, chromium) {
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'rtl-chromium-'));
   const cdp = launch(chromium, userDataDir);
   // The browser gone first, then its profile: nothing of the run is left behind, also when this
-  // process is stopped (CTest's time-out, Ctrl+C): the browser's group is not ours.
+  // process ends before closing it (an exit on a failure, CTest's time-out, Ctrl+C): the
+  // browser's group is not ours.
   const exited = new Promise((resolve) => cdp.browser.on('exit', resolve));
-  const stop = (signal) => {
+  let closed = false;
+  const killNow = () => {
+    if (closed) return;
+    closed = true;
     try {
       process.kill(-cdp.browser.pid, 'SIGKILL');
     } catch (e) {
       // the group has ended already
     }
+    // A moment for the killed processes to let go of the profile.
+    Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 500);
     fs.rmSync(userDataDir, {recursive: true, force: true, maxRetries: 20, retryDelay: 100});
+  };
+  process.on('exit', killNow);
+  // On a signal the browser is closed as a user closes it first, which ends its helpers too.
+  const stop = async (signal) => {
+    await Promise.race([cdp.send('Browser.close').catch(() => {}), sleep(3000)]);
+    await Promise.race([exited, sleep(3000)]);
+    killNow();
     process.exit(signal === 'SIGINT' ? 130 : 143);
   };
   process.once('SIGTERM', stop);
@@ -136,6 +149,10 @@ async function open(siteDir, chromium) {
     }
     server.close();
     fs.rmSync(userDataDir, {recursive: true, force: true, maxRetries: 20, retryDelay: 100});
+    closed = true;
+    process.removeListener('exit', killNow);
+    process.removeListener('SIGTERM', stop);
+    process.removeListener('SIGINT', stop);
   };
   try {
     const {targetId} = await cdp.send('Target.createTarget', {url: 'about:blank'});
