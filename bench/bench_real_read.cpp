@@ -110,12 +110,12 @@ void Run(benchmark::State& state, const std::vector<std::string>& tokens, Read r
 }
 
 double ReadOurs(const std::string& token) {
-  rtl::NumberToken parsed;
-  if (rtl::ParseNumberToken(reinterpret_cast<const uint8_t*>(token.data()), token.size(),
-                            &parsed) != rtl::TokenError::kNone) {
+  double value = 0;
+  if (rtl::ReadNumberInline(reinterpret_cast<const uint8_t*>(token.data()), token.size(), &value) !=
+      rtl::TokenError::kNone) {
     std::abort();
   }
-  return rtl::DecimalToDouble(parsed);
+  return value;
 }
 
 // How often each way of the reader was taken on the tokens of a set, as one line.

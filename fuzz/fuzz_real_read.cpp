@@ -2,7 +2,8 @@
 //
 // The input's first 64 bytes are the token (the stream never hands over more). Both readers must
 // give the same verdict and, for a number, the same double bits and the same overflow and inexact
-// flags, with every fault masked so that the flags can be read.
+// flags, with every fault masked so that the flags can be read; and the public entry, which reads
+// a short token straight to its double, must agree with the parts.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -55,11 +56,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::fprintf(stderr, "reader %s, reference %s\n", ErrorName(error), ErrorName(want.error));
     Differ(data, length, "verdict");
   }
+  // The public entry reads a short token straight to its double: it must agree with the parts.
+  rtl::ClearFloatStatus();
+  double whole = 0;
+  const rtl::TokenError whole_error = rtl::ReadNumber(data, length, &whole);
+  const unsigned whole_flags = rtl::GetFloatStatus();
+  if (whole_error != error) Differ(data, length, "verdict of ReadNumber");
   if (error != rtl::TokenError::kNone) return 0;
 
   rtl::ClearFloatStatus();
   const uint64_t bits = std::bit_cast<uint64_t>(rtl::DecimalToDouble(parsed));
   const unsigned flags = rtl::GetFloatStatus();
+  if (std::bit_cast<uint64_t>(whole) != bits || whole_flags != flags) {
+    Differ(data, length, "ReadNumber against the token's parts");
+  }
   const bool overflow = (flags & rtl::kFloatOverflow) != 0;
   const bool inexact = (flags & rtl::kFloatInexact) != 0;
   if (bits != want.bits || overflow != want.overflow || inexact != want.inexact) {

@@ -59,7 +59,8 @@ struct Reading {
   unsigned flags;
 };
 
-Reading ReadToken(std::string_view token) {
+// The token's fields and their scaling, as the tests call them one by one.
+Reading ReadByParts(std::string_view token) {
   rtl::NumberToken parsed;
   const TokenError error =
       rtl::ParseNumberToken(reinterpret_cast<const uint8_t*>(token.data()), token.size(), &parsed);
@@ -67,6 +68,24 @@ Reading ReadToken(std::string_view token) {
   rtl::ClearFloatStatus();
   const double value = rtl::DecimalToDouble(parsed);
   return {error, std::bit_cast<uint64_t>(value), rtl::GetFloatStatus()};
+}
+
+// A token read both ways: by parts, and by the public entry, which reads a short token straight
+// to its double; the two must give the same verdict, bits and status.
+Reading ReadToken(std::string_view token) {
+  const Reading parts = ReadByParts(token);
+  rtl::ClearFloatStatus();
+  double value = 0;
+  const TokenError error =
+      rtl::ReadNumber(reinterpret_cast<const uint8_t*>(token.data()), token.size(), &value);
+  const Reading whole = {error, error == TokenError::kNone ? std::bit_cast<uint64_t>(value) : 0,
+                         error == TokenError::kNone ? rtl::GetFloatStatus() : 0};
+  EXPECT_TRUE(whole.error == parts.error && whole.bits == parts.bits && whole.flags == parts.flags)
+      << "token \"" << token << "\" (" << Hex(token) << "): ReadNumber gives " << std::hex
+      << ErrorName(whole.error) << " " << whole.bits << " flags " << whole.flags
+      << ", the token's parts " << ErrorName(parts.error) << " " << parts.bits << " flags "
+      << parts.flags;
+  return parts;
 }
 
 // Every fault masked, so that the flags can be read and nothing stays pending.

@@ -1,4 +1,4 @@
-// The reader's public entry: the token's two inline parts, compiled together here.
+// The reader's public entry: its inline body (real_read_internal.h), compiled here.
 
 #include "rtl/convert/real_read.h"
 
@@ -7,10 +7,7 @@
 namespace rtl {
 
 TokenError ReadNumber(const uint8_t* text, std::size_t length, double* value) {
-  NumberToken token;
-  const TokenError error = ParseNumberToken(text, length, &token);
-  if (error == TokenError::kNone) *value = DecimalToDouble(token);
-  return error;
+  return ReadNumberInline(text, length, value);
 }
 
 }  // namespace rtl

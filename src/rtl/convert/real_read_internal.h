@@ -3,6 +3,7 @@
 // value. Nothing of another layer includes this header.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "rtl/convert/real_read.h"
@@ -10,6 +11,16 @@
 #include "rtl/convert/real_read_token.h"
 
 namespace rtl {
+
+// ReadNumber's body, inline for its own file and the benchmarks: a short token straight to its
+// double, every other through the token's fields.
+inline TokenError ReadNumberInline(const uint8_t* text, std::size_t length, double* value) {
+  if (reader::ReadShort(text, length, value)) return TokenError::kNone;
+  NumberToken token;
+  const TokenError error = reader::ParseAny(text, length, &token);
+  if (error == TokenError::kNone) *value = DecimalToDouble(token);
+  return error;
+}
 
 // DecimalToDouble, telling which way it went.
 double DecimalToDoubleTraced(const NumberToken& token, ReadPath* path);

@@ -133,6 +133,11 @@ Extended ScaleWords(bool sign, uint64_t sig, int32_t e2, int32_t k) {
   return RoundWords(sign, w, sticky);
 }
 
+uint64_t ScaleSmallNearEdge(bool sign, uint64_t sig, int32_t e2, int32_t k, ReadPath* path) {
+  const Extended z = ScaleSmall(sign, sig, e2, k, path);
+  return ext::RoundPackToDoubleBits(z.sign(), z.exp(), z.sig(), false);
+}
+
 // DecimalToDouble for every token the fast path leaves.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity): the digits' integer, then the scale
 double DecimalToDoubleAny(const NumberToken& token, ReadPath* path) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "rtl/base/primitives.h"
@@ -141,20 +142,34 @@ inline uint64_t RoundTwiceToDoubleBits(bool sign, int32_t e, uint64_t hi, uint64
 Extended DivideNearTie(bool sign, uint64_t sig, int32_t e2, int j);
 Extended ScaleWords(bool sign, uint64_t sig, int32_t e2, int32_t k);
 double DecimalToDoubleAny(const NumberToken& token, ReadPath* path);
+// ScaleSmall and the rounding to double, for a quotient ScaleSmallToDoubleBits leaves: out of
+// line, so that its rare work costs the inline path no registers.
+uint64_t ScaleSmallNearEdge(bool sign, uint64_t sig, int32_t e2, int32_t k, ReadPath* path);
+
+// A 128-bit value (hi × 2^64 + lo) × 2^-shift, hi normalized.
+struct Normalized128 {
+  uint64_t hi;
+  uint64_t lo;
+  int shift;
+};
+
+// sig × 5^k, sig normalized and 1 <= k <= kPow5Max: exact in 128 bits, in [5 × 2^63, 2^127), so
+// that its top word is nonzero and normalized by a shift of 1 to 62 places.
+inline Normalized128 TimesPow5(uint64_t sig, int32_t k) {
+  const uint128 product = Mul64To128(sig, kPow5.value[k]);
+  const uint64_t high = High64(product);
+  const uint64_t low = Low64(product);
+  const int shift = CountLeadingZerosNonZero64(high);
+  return {(high << shift) | (low >> (64 - shift)), low << shift, shift};
+}
 
 // sig × 2^e2 × 10^k, sig normalized, for |k| <= kPow5Max: the fast path, inline in the reader.
 inline Extended ScaleSmall(bool sign, uint64_t sig, int32_t e2, int32_t k, ReadPath* path) {
   Note(path, ReadPath::kExactProduct);
   if (k == 0) return RoundToExtended(sign, e2 - 64, sig, 0, false);
   if (k > 0) {
-    // sig × 5^k in 128 bits: exact, in [5 × 2^63, 2^127), and the value is that times 2^(e2 + k).
-    // Its top word is nonzero and normalized by a shift of 1 to 62 places.
-    const uint128 product = Mul64To128(sig, kPow5.value[k]);
-    const uint64_t high = High64(product);
-    const uint64_t low = Low64(product);
-    const int shift = CountLeadingZerosNonZero64(high);
-    return RoundToExtended(sign, e2 + k - shift, (high << shift) | (low >> (64 - shift)),
-                           low << shift, false);
+    const Normalized128 product = TimesPow5(sig, k);
+    return RoundToExtended(sign, e2 + k - product.shift, product.hi, product.lo, false);
   }
   const int j = -k;
   // sig × reciprocal exceeds sig × 2^(127 + bits) / 5^j by less than sig < 2^64, so its top
@@ -196,36 +211,50 @@ inline uint64_t ScaleSmallToDoubleBits(bool sign, uint64_t sig, int32_t e2, int3
     return RoundTwiceToDoubleBits(sign, e2 - 64, sig, 0, false);
   }
   if (k > 0) {
-    // As in ScaleSmall: the exact product, normalized by a shift of 1 to 62 places.
     Note(path, ReadPath::kExactProduct);
-    const uint128 product = Mul64To128(sig, kPow5.value[k]);
-    const uint64_t high = High64(product);
-    const uint64_t low = Low64(product);
-    const int shift = CountLeadingZerosNonZero64(high);
-    return RoundTwiceToDoubleBits(sign, e2 + k - shift, (high << shift) | (low >> (64 - shift)),
-                                  low << shift, false);
+    const Normalized128 product = TimesPow5(sig, k);
+    return RoundTwiceToDoubleBits(sign, e2 + k - product.shift, product.hi, product.lo, false);
   }
   const int j = -k;
   // r == floor(2^(63 + bits) / 5^j): sig × r lies below sig × 2^(63 + bits) / 5^j, in
-  // (2^126, 2^128), by less than sig < 2^64. Normalized by a shift of 0 or 1, its top word hi
-  // lies below the exact value's top 64 bits, in units of hi's last place, by less than 2.
-  const uint128 product = Mul64To128(sig, High64(kPow5.reciprocal[j]));
-  const uint64_t top = High64(product);
+  // (2^126, 2^128), by less than sig < 2^64, and its high word below the exact value's top 64
+  // bits by less than 2 units. Normalized by a shift of 0 or 1, hi lies below the exact value's
+  // top 64 bits by less than 4 units of its last place.
+  const uint64_t top = MulHigh64(sig, High64(kPow5.reciprocal[j]));
   const int shift = static_cast<int>(top >> 63) ^ 1;
-  const uint64_t hi = (top << shift) | ((Low64(product) >> 63) & static_cast<uint64_t>(shift));
-  // The exact bits below the double's last place, in those units, lie in [q, q + 3) for
+  const uint64_t hi = top << shift;
+  // The exact bits below the double's last place, in those units, lie in [q, q + 4) for
   // q == hi & 0x7FF: they decide both roundings where that stays clear of 0 (an exact double),
   // of [1023.5, 1024.5] (the extended rounding onto a tie of two doubles) and of 2047.5 (a carry
-  // into the next double): q in [1, 1020] rounds down, q in [1025, 2044] up, both inexact. t ==
+  // into the next double): q in [1, 1019] rounds down, q in [1025, 2043] up, both inexact. t ==
   // q - 1 modulo 2^10 tells both apart from the rest, and its bit 10 the way.
   const uint64_t t = hi - 1;
-  if ((t & 0x3FF) < 1020) {
+  if ((t & 0x3FF) < 1019) {
     Note(path, ReadPath::kTruncated);
     ext::RaiseFlags(kFloatInexact);
     return DoubleBits(sign, e2 + k - 63 - kPow5.bits[j] - shift, (hi >> 11) + ((t >> 10) & 1));
   }
-  const Extended z = ScaleSmall(sign, sig, e2, k, path);
-  return ext::RoundPackToDoubleBits(z.sign(), z.exp(), z.sig(), false);
+  return ScaleSmallNearEdge(sign, sig, e2, k, path);
+}
+
+// A short token (ReadShortWord) read and scaled straight to its double, with no token's fields
+// formed: its integer lies below 10^8 < 2^27, so that without a point it is the double itself,
+// and with one its power of ten has at most 7 places. Returns false, and sets nothing, for every
+// other token.
+inline bool ReadShort(const uint8_t* text, std::size_t length, double* value) {
+  ShortWord word;
+  if (!ReadShortWord(text, length, &word)) return false;
+  const uint64_t digits = EightDigits(word.values);
+  uint64_t bits = static_cast<uint64_t>(word.negative) << 63;  // a zero keeps its sign
+  if (digits != 0) {
+    const int shift = CountLeadingZerosNonZero64(digits);
+    const uint64_t sig = digits << shift;
+    bits = word.fraction == 0
+               ? DoubleBits(word.negative, -shift - 64, sig >> 11)  // 27 bits at most: exact
+               : ScaleSmallToDoubleBits(word.negative, sig, -shift, -word.fraction, nullptr);
+  }
+  *value = std::bit_cast<double>(bits);
+  return true;
 }
 
 // sig × 2^e2 × 10^k, sig normalized, kExp10Zero < k < kExp10Overflow, from the product of sig

@@ -85,11 +85,18 @@ inline uint64_t LoadShort(const uint8_t* text, std::size_t length) {
          (uint64_t{text[length - 1]} << (8 * (length - 1)));
 }
 
+// A short token as one word: what ReadShortWord finds.
+struct ShortWord {
+  uint64_t values;  // the digit values, the last digit in the top byte and zeros below the first
+  int fraction;     // the digits after the point
+  bool negative;
+};
+
 // A token of 1 to 8 bytes made of an optional sign, digits and at most one point, the form nearly
 // every typed number has ("7", "-12", "3.5", "-0.25", "."): read as one word, with no branch on
 // its bytes. Returns false, and fills nothing, for every other token; the general reader below
 // then decides.
-inline bool ParseShort(const uint8_t* text, std::size_t length, NumberToken* token) {
+inline bool ReadShortWord(const uint8_t* text, std::size_t length, ShortWord* word) {
   if (std::endian::native != std::endian::little || length - 1 >= 8) return false;
   const uint64_t whole = LoadShort(text, length);
   const auto first = static_cast<uint8_t>(whole);
@@ -112,20 +119,29 @@ inline bool ParseShort(const uint8_t* text, std::size_t length, NumberToken* tok
   // below. The fraction digits are the bytes above it (where there is none, the top bit, set so
   // that the count needs no branch, gives 7 - 7 == 0).
   const uint64_t up_to_point = ((others >> 7) - 1) | at_point;  // every byte where there is none
-  const uint64_t values = (x & ~up_to_point) | ((x << (8 * has_point)) & up_to_point);
-  const int fraction = 7 - std::countr_zero(others | uint64_t{1} << 63) / 8;
+  word->values = (x & ~up_to_point) | ((x << (8 * has_point)) & up_to_point);
+  word->fraction = 7 - std::countr_zero(others | uint64_t{1} << 63) / 8;
+  word->negative = first == '-';
+  return true;
+}
+
+// ReadShortWord's token as the token's fields.
+inline bool ParseShort(const uint8_t* text, std::size_t length, NumberToken* token) {
+  ShortWord word;
+  if (!ReadShortWord(text, length, &word)) return false;
+  const uint64_t values = word.values;
   // Significant digits: from the lowest nonzero byte up (its 0x80 bit is bit 8 i + 7 of the
   // nonzero mask; countr_zero gives 64, and the count 0, where every digit is 0).
   const uint64_t nonzero = (values + EachByte(0x7F)) & EachByte(0x80);
   const int count = (71 - std::countr_zero(nonzero)) / 8;
-  token->negative = first == '-';
+  token->negative = word.negative;
   token->digit_count = static_cast<uint8_t>(count);
   token->head = EightDigits(values);
   // The significant digits, the first in the lowest byte. (Where count is 0 every byte is 0, and
   // the shift by 64 that would drop them all may as well be none.)
   const uint64_t kept = values >> ((8 * (8 - count)) & 63);
   std::memcpy(token->digits, &kept, sizeof kept);
-  token->exp10 = -fraction & -static_cast<int>(count != 0);
+  token->exp10 = -word.fraction & -static_cast<int>(count != 0);
   return true;
 }
 
