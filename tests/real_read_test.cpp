@@ -915,6 +915,30 @@ TEST_F(RealRead, MultiwordScalingIsExactAcrossTheTable) {
   }
 }
 
+// The tokens the one-word reader takes, and those it leaves to the general one: a sign, digits and
+// at most one point, 8 bytes at most. (A token it leaves still reads right, so only this tells
+// whether the short ones take the short way.)
+TEST(RealReadShort, TheShortFormIsReadAsOneWord) {
+  const struct {
+    const char* token;
+    bool short_form;
+  } rows[] = {
+      {"7", true},          {"-12", true},        {"+3.5", true},     {"-0.25", true},
+      {".", true},          {"-.", true},         {"12345678", true}, {"-1234567", true},
+      {"+.123456", true},   {"1234567.", true},   {"+", false},       {"-", false},
+      {"123456789", false}, {"-12345678", false}, {"1e5", false},     {"1.2.3", false},
+      {"--1", false},       {"1-", false},        {"+-1", false},     {",5", false},
+  };
+  for (const auto& row : rows) {
+    const std::string_view token = row.token;
+    rtl::reader::ShortWord word;
+    const bool short_form = rtl::reader::ReadShortWord(
+        reinterpret_cast<const uint8_t*>(token.data()), token.size(), &word);
+    // Only a little-endian machine reads a token as one word.
+    EXPECT_EQ(short_form, row.short_form && std::endian::native == std::endian::little) << token;
+  }
+}
+
 // Every token of up to 4 bytes over the bytes the short reader tells apart, and random ones of 5
 // to 8 bytes: the one-word reading of short tokens against the reference.
 TEST_F(RealRead, EveryShortTokenAgreesWithTheReference) {

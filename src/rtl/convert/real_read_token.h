@@ -42,13 +42,18 @@ namespace reader {
 // step lets one byte carry into the next.
 
 // The integer of eight digit values (0..9) in the bytes of a word, the first the most significant,
-// on a little-endian machine, where the first lies in the lowest byte. Each step joins neighbouring
-// groups in place: bytes into pairs (10 a + b < 2^8), pairs into fours (100 a + b < 2^16), fours
-// into the eight (10^4 a + b < 2^32); no group carries into the next.
+// on a little-endian machine, where the first lies in the lowest byte. First each byte joins the
+// next (10 a + b < 2^8, no carry), so that the pairs p0..p3 lie in bytes 0, 2, 4 and 6. Then two
+// products place their sum p0 10^6 + p1 10^4 + p2 10^2 + p3 < 2^32 at bit 32: p0 and p2 (bytes
+// 0 and 4) times 10^2 + 10^6 2^32 give p0 10^6 + p2 10^2 there and p0 10^2 below it, p1 and p3
+// (bytes 2 and 6, moved to 0 and 4) times 1 + 10^4 2^32 give p1 10^4 + p3 there and p1 below it;
+// what lies below bit 32 sums to less than 2^32, and what lies above bit 63 falls away.
 inline uint64_t EightDigits(uint64_t v) {
-  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
-  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
-  return (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+  constexpr uint64_t kPairs = 0x000000FF000000FFu;
+  v = v * 10 + (v >> 8);
+  return ((v & kPairs) * (100 + (uint64_t{1000000} << 32)) +
+          ((v >> 16) & kPairs) * (1 + (uint64_t{10000} << 32))) >>
+         32;
 }
 
 // Bytes of the word, first in the lowest, each of the eight bytes set to b.
@@ -100,20 +105,19 @@ inline bool ReadShortWord(const uint8_t* text, std::size_t length, ShortWord* wo
   if (std::endian::native != std::endian::little || length - 1 >= 8) return false;
   const uint64_t whole = LoadShort(text, length);
   const auto first = static_cast<uint8_t>(whole);
-  const int has_sign = first == '+' || first == '-';
-  const int n = static_cast<int>(length) - has_sign;  // bytes after the sign, 0 to 8
-  if (n == 0) return false;
-  // The bytes after the sign moved to the top of the word, the last in the top byte, and '0'
-  // below them: as digits those are leading zeros.
-  const int pad = 8 * (8 - n);
-  const uint64_t w =
-      ((whole >> (8 * has_sign)) << pad) | (EachByte('0') & ((uint64_t{1} << pad) - 1));
-  // Digits become their values 0..9, every other byte more than 9. At most one may be other, and
-  // that one the point.
-  const uint64_t x = w ^ EachByte('0');
+  const bool has_sign = first == '+' || first == '-';
+  if (has_sign && length == 1) return false;
+  // The token moved to the top of the word, the last byte in the top byte, and its digits made
+  // their values 0..9, every other byte more than 9; the bytes that come in below it are zeros,
+  // leading zeros as digits, and so is a sign once cleared. Both shifts depend on the length
+  // alone, not on the bytes.
+  const int pad = 8 * (8 - static_cast<int>(length));
+  const uint64_t x =
+      ((whole ^ EachByte('0')) << pad) & ~(static_cast<uint64_t>(has_sign ? 0xFF : 0) << pad);
+  // At most one byte may be other than a digit, and that one the point.
   const uint64_t others = BytesAbove9(x);
   const uint64_t at_point = (others >> 7) * 0xFF;  // the point's byte, or none
-  if ((others & (others - 1)) != 0 || ((w ^ EachByte('.')) & at_point) != 0) return false;
+  if ((others & (others - 1)) != 0 || ((x ^ EachByte('.' ^ '0')) & at_point) != 0) return false;
   const int has_point = others != 0;
   // Without the point: the bytes up to it move up one place over it, a leading zero coming in
   // below. The fraction digits are the bytes above it (where there is none, the top bit, set so
