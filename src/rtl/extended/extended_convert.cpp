@@ -63,14 +63,26 @@ RTL_NOINLINE double ToDoubleRest(Extended a) {
 
 }  // namespace
 
-double UncheckedToDouble(Extended a) {
-  // A normal extended value whose double is normal and below the largest binade (the common
-  // case of RoundPackToDoubleBits), tested on the fields as they are.
+namespace {
+
+// A normal extended value whose double is normal and below the largest binade (the common case of
+// RoundPackToDoubleBits), tested on the fields as they are. Its rounding raises inexact at most,
+// which is never unmasked.
+inline bool IsCommonToDouble(Extended a) {
   const int32_t expD = a.exp() - double_format::kExpBiasToExtended;
-  if (static_cast<uint32_t>(expD - 1) < double_format::kExpMax - 2 && (a.sig() & kIntegerBit) != 0)
-      [[likely]] {
-    return std::bit_cast<double>(RoundPackToDoubleBits(a.sign(), a.exp(), a.sig(), false));
-  }
+  return static_cast<uint32_t>(expD - 1) < double_format::kExpMax - 2 &&
+         (a.sig() & kIntegerBit) != 0;
+}
+
+inline double CommonToDouble(Extended a) {
+  return std::bit_cast<double>(RoundPackToDoubleBits(a.sign(), a.exp(), a.sig(), false));
+}
+
+}  // namespace
+
+double UncheckedToDouble(Extended a) {
+  if (IsCommonToDouble(a)) [[likely]]
+    return CommonToDouble(a);
   return ToDoubleRest(a);
 }
 
@@ -81,8 +93,12 @@ RTL_NOINLINE Extended Extended::FromDouble(double value) {
   return ext::Checked<ext::UncheckedFromDouble>(value);
 }
 
+// The common case can leave no fault pending, so it returns without the check, and without the
+// frame the check's call needs.
 RTL_NOINLINE double ToDouble(Extended a) {
-  return ext::Checked<ext::UncheckedToDouble>(a);
+  if (ext::IsCommonToDouble(a)) [[likely]]
+    return ext::CommonToDouble(a);
+  return ext::Checked<ext::ToDoubleRest>(a);
 }
 
 }  // namespace rtl
