@@ -211,6 +211,7 @@ Extended UncheckedCos(Extended a);
 // caller. Each public operation is a function that is never inlined (RTL_NOINLINE) and returns
 // Checked<Unchecked...>(...): Checked itself is always inlined into it, so that RTL_CALL_SITE
 // here names the program's own statement, and the site is computed only on the path that throws.
+// (ToDouble returns its common case, which can leave no fault pending, before any check.)
 template <auto unchecked, class... Args>
 RTL_ALWAYS_INLINE auto Checked(const Args&... args) {
   const auto z = unchecked(args...);
