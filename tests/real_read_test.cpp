@@ -677,8 +677,19 @@ TEST_F(RealRead, QuotientsBeyondTheExactPowersTooNearATieAgreeWithTheReference) 
       "6142872682963948401e-28",    // above a tie, nineteen digits
       "0.0000000006142872682963948401",
   };
-  for (const char* token : tokens)
+  for (const char* token : tokens) {
     EXPECT_TRUE(Agrees(token)) << token;
+    // The product cannot decide, so no way may take its rounding, the one that rounds straight
+    // to double included: a wrong rounding to extended here would mostly not show in the double.
+    const std::string_view text = token;
+    rtl::NumberToken parsed;
+    ASSERT_EQ(
+        rtl::ParseNumberToken(reinterpret_cast<const uint8_t*>(text.data()), text.size(), &parsed),
+        TokenError::kNone);
+    rtl::ReadPath path;
+    rtl::DecimalToDoubleTraced(parsed, &path);
+    EXPECT_EQ(path, rtl::ReadPath::kExactArithmetic) << token;
+  }
 }
 
 // Integers whose last digits carry into a new 64-bit word: 2^64 and 2^128 reached only by adding

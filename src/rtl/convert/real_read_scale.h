@@ -113,6 +113,13 @@ inline Extended RoundToExtended(bool sign, int32_t e, uint64_t hi, uint64_t lo, 
   return ext::RoundPackToExtended(sign, e + 64 + ext::kExpBias + 63, hi, lo | (sticky ? 1 : 0));
 }
 
+// Whether (hi × 2^64 + lo) × 2^e, hi normalized, has a normal double below the largest binade
+// (where DoubleBits and RoundTwiceToDoubleBits apply).
+inline bool DoubleIsNormal(int32_t e) {
+  const int32_t biased = e + 64 + 63 + ext::kExpBias - double_format::kExpBiasToExtended;
+  return static_cast<uint32_t>(biased - 1) < double_format::kExpMax - 2;
+}
+
 // The bits of the double with sign `sign` and significand sigD (the integer bit 2^52 included, or
 // 2^53 after a carry) whose last place is worth 2^(e + 75): e + 128 is the exponent of a value of
 // 128 bits whose top 53 sigD holds. For a normal double below the largest binade.
@@ -257,9 +264,15 @@ inline bool ReadShort(const uint8_t* text, std::size_t length, double* value) {
   return true;
 }
 
-// sig × 2^e2 × 10^k, sig normalized, kExp10Zero < k < kExp10Overflow, from the product of sig
-// and the truncated power: false, and *z untouched, where that product cannot decide the rounding.
-inline bool ScaleTruncated(bool sign, uint64_t sig, int32_t e2, int32_t k, Extended* z) {
+// sig × 2^e2 × the first 128 bits of 10^k, normalized: (hi × 2^64 + extra) × 2^e, with more
+// nonzero bits below extra.
+struct TruncatedProduct {
+  uint64_t hi;
+  uint64_t extra;
+  int32_t e;
+};
+
+inline TruncatedProduct TimesTruncatedPow10(uint64_t sig, int32_t e2, int32_t k) {
   // P == sig × Pow10Sig(k) in 192 bits, in [2^190, 2^192); the exact value is
   // (P + eps) × 2^(e2 + Pow10Exp(k)) with 0 <= eps < sig < 2^64.
   const pow10::Sig128& power = pow10::Pow10Sig(k);
@@ -270,11 +283,18 @@ inline bool ScaleTruncated(bool sign, uint64_t sig, int32_t e2, int32_t k, Exten
   // Normalized: hi, then the 64 bits below it (extra), then the rest, which eps << shift (below
   // 2^65) may carry into extra by at most 2.
   const uint64_t mid = Low64(upper);
-  const uint64_t hi = (top << shift) | ((mid >> 63) & static_cast<uint64_t>(shift));
-  const uint64_t extra = (mid << shift) | ((Low64(low) >> 63) & static_cast<uint64_t>(shift));
+  return {(top << shift) | ((mid >> 63) & static_cast<uint64_t>(shift)),
+          (mid << shift) | ((Low64(low) >> 63) & static_cast<uint64_t>(shift)),
+          e2 + pow10::Pow10Exp(k) - shift + 64};
+}
+
+// sig × 2^e2 × 10^k, sig normalized, kExp10Zero < k < kExp10Overflow, from the product of sig
+// and the truncated power: false, and *z untouched, where that product cannot decide the rounding.
+inline bool ScaleTruncated(bool sign, uint64_t sig, int32_t e2, int32_t k, Extended* z) {
+  const TruncatedProduct product = TimesTruncatedPow10(sig, e2, k);
   // Where the bits below decide, they are nonzero: the result is inexact.
-  if (!TruncatedExtraDecides(extra)) return false;
-  *z = RoundToExtended(sign, e2 + pow10::Pow10Exp(k) - shift + 64, hi, extra, true);
+  if (!TruncatedExtraDecides(product.extra)) return false;
+  *z = RoundToExtended(sign, product.e, product.hi, product.extra, true);
   return true;
 }
 
@@ -301,6 +321,14 @@ inline double Convert(const NumberToken& token, ReadPath* path) {
     if (k >= -kPow5Max && k <= kPow5Max) {
       return std::bit_cast<double>(
           ScaleSmallToDoubleBits(token.negative, token.head << shift, -shift, k, path));
+    }
+    // The truncated product as in ScaleTruncated, and both roundings in one step where the
+    // double is normal; everything else through the extended value.
+    const TruncatedProduct product = TimesTruncatedPow10(token.head << shift, -shift, k);
+    if (TruncatedExtraDecides(product.extra) && DoubleIsNormal(product.e)) {
+      Note(path, ReadPath::kTruncated);
+      return std::bit_cast<double>(
+          RoundTwiceToDoubleBits(token.negative, product.e, product.hi, product.extra, true));
     }
     const Extended z = Scale(token.negative, token.head << shift, -shift, k, path);
     return std::bit_cast<double>(ext::RoundPackToDoubleBits(z.sign(), z.exp(), z.sig(), false));
