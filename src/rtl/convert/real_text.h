@@ -53,7 +53,8 @@ inline constexpr std::size_t kRealTextCapacity = 1 + 37 + 1 + kMaxDecimals;
 
 // Writes the text of `value` with `decimals` places (negative counts as 0, more than
 // kMaxDecimals as kMaxDecimals) into `out`, which holds kRealTextCapacity bytes, without padding
-// and without a terminating NUL. Returns the length. With 0 decimals there is no point
+// and without a terminating NUL. Returns the length; the bytes of `out` past it may have been
+// written too (the text is copied out in whole blocks). With 0 decimals there is no point
 // (2.5, 0 → "3"). Allocates nothing and throws nothing.
 std::size_t FormatReal(double value, int decimals, char* out);
 
