@@ -54,21 +54,8 @@ if(EMSCRIPTEN)
 endif()
 
 if(WIN32)
-  # The manual pages as UTF-8 text with CR LF line ends, rendered by groff from the same sources
-  # at build time.
-  find_program(RTL_GROFF groff REQUIRED)
-  mark_as_advanced(RTL_GROFF)
-  set(_manual_files "")
-  foreach(program IN LISTS RTL_PROGRAMS)
-    set(output ${PROJECT_BINARY_DIR}/manual/${program}.txt)
-    add_custom_command(
-      OUTPUT ${output}
-      COMMAND ${CMAKE_COMMAND} -DGROFF=${RTL_GROFF} -DPAGE=${PROJECT_SOURCE_DIR}/docs/man/${program}.1
-              -DOUTPUT=${output} -P ${PROJECT_SOURCE_DIR}/cmake/render_manual.cmake
-      DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/${program}.1 ${PROJECT_SOURCE_DIR}/cmake/render_manual.cmake
-      VERBATIM)
-    list(APPEND _manual_files ${output})
-  endforeach()
+  # The manual pages as text (rtl_manual_texts, cmake/programs.cmake).
+  rtl_manual_texts(${PROJECT_BINARY_DIR}/manual _manual_files)
   add_custom_target(manual_text ALL DEPENDS ${_manual_files})
   install(FILES ${_manual_files} ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
                 ${PROJECT_SOURCE_DIR}/CHANGELOG.md

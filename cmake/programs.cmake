@@ -82,3 +82,24 @@ endfunction()
 list(JOIN RTL_PROGRAMS "\n" _programs_lines)
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/programs.txt CONTENT "${_programs_lines}\n")
 unset(_programs_lines)
+
+# rtl_manual_texts(DIR OUT_FILES): each program's manual page rendered as plain UTF-8 text,
+# DIR/NAME.txt, at build time from the same docs/man/NAME.1 that man reads, for the platforms
+# without man (the Windows ZIP, the web page). OUT_FILES names the list of the files made.
+function(rtl_manual_texts dir out_files)
+  find_program(RTL_GROFF groff REQUIRED)
+  mark_as_advanced(RTL_GROFF)
+  set(files "")
+  foreach(program IN LISTS RTL_PROGRAMS)
+    set(page ${PROJECT_SOURCE_DIR}/docs/man/${program}.1)
+    set(output ${dir}/${program}.txt)
+    add_custom_command(
+      OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -DGROFF=${RTL_GROFF} -DPAGE=${page} -DOUTPUT=${output}
+              -P ${PROJECT_SOURCE_DIR}/cmake/render_manual.cmake
+      DEPENDS ${page} ${PROJECT_SOURCE_DIR}/cmake/render_manual.cmake
+      VERBATIM)
+    list(APPEND files ${output})
+  endforeach()
+  set(${out_files} ${files} PARENT_SCOPE)
+endfunction()

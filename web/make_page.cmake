@@ -18,6 +18,9 @@ foreach(program IN LISTS PROGRAMS)
   string(REPLACE "&" "&amp;" help "${help}")
   string(REPLACE "<" "&lt;" help "${help}")
   string(REPLACE ">" "&gt;" help "${help}")
+  # The help's last line names the manual beside the page: a link to it.
+  string(REPLACE " ${program}.txt," " <a href=\"${program}.txt\">${program}.txt</a>," help
+                 "${help}")
   string(APPEND PROGRAM_OPTIONS "      <option value=\"${program}\">${program}</option>\n")
   string(APPEND PROGRAM_HELP "  <h3>${program}</h3>\n<pre class=\"help\">${help}</pre>\n")
   string(APPEND PROGRAM_SCRIPTS "<script src=\"${program}.js\"></script>\n")

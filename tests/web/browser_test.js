@@ -198,6 +198,21 @@ async function main() {
     text = await awaitText('the end of costab', (t) => t.includes('ended with exit code'));
     check('costab at its end', text, [...kCostab, '', ended('costab', 0), ''].join('\n'));
 
+    // Each program's help on the page ends in a link to its manual, served beside the page as
+    // the manual page's text.
+    for (const program of ['pwcalc', 'costab']) {
+      const firstLine = await evaluate(`(async () => {
+        const link = [...document.querySelectorAll('pre.help a')]
+                         .find((a) => a.textContent === '${program}.txt');
+        if (!link) return 'no link to ${program}.txt';
+        const reply = await fetch(link.href);
+        if (!reply.ok) return 'HTTP ' + reply.status;
+        return (await reply.text()).split('\\r\\n')[0].replace(/^\\ufeff/, '');
+      })()`);
+      check(program + '\'s manual', firstLine.replace(/ +/g, ' '),
+            program.toUpperCase() + '(1) User Commands ' + program.toUpperCase() + '(1)');
+    }
+
     // The page keeps nothing, and asked for nothing but its own files.
     check('stored', await evaluate('localStorage.length + sessionStorage.length'), 0);
     const foreign = page.served.filter((name) => !fs.existsSync(path.join(siteDir, name)));

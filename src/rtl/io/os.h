@@ -17,14 +17,19 @@
 namespace rtl::os {
 
 // kSlashOptions: whether the platform's programs take options spelled with "/" too (Windows: "/?"
-// asks for help). kManPages: whether the system reads manual pages with man; where it does not
-// (Windows), the programs' pages are installed as text files in the project's documents' folder.
-#ifdef _WIN32
+// asks for help). kManual: where the user finds the programs' manual pages: through man; as text
+// files in the project's documents' folder (Windows, which has no man); or as text files beside
+// the web page that runs the programs.
+enum class ManualPlace { kMan, kDocumentsFolder, kBesideThePage };
+#if defined(_WIN32)
 inline constexpr bool kSlashOptions = true;
-inline constexpr bool kManPages = false;
+inline constexpr ManualPlace kManual = ManualPlace::kDocumentsFolder;
+#elif defined(__EMSCRIPTEN__)
+inline constexpr bool kSlashOptions = false;
+inline constexpr ManualPlace kManual = ManualPlace::kBesideThePage;
 #else
 inline constexpr bool kSlashOptions = false;
-inline constexpr bool kManPages = true;
+inline constexpr ManualPlace kManual = ManualPlace::kMan;
 #endif
 
 using Handle = intptr_t;

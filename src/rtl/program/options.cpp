@@ -30,11 +30,17 @@ void HelpBlock() {
   Writeln(Text("  --help     show this help and exit (on Windows also /?)"));
   Writeln(Text("  --version  show the version and exit"));
   Writeln(Text(""));
-  if (os::kManPages) {
-    Writeln(Text("The manual: man "), g_about->name, Text("."));
-  } else {
-    Writeln(Text("The manual: " RTL_PROJECT_DOC_DIR "/"), g_about->name,
-            Text(".txt, next to the folder bin."));
+  switch (os::kManual) {
+    case os::ManualPlace::kMan:
+      Writeln(Text("The manual: man "), g_about->name, Text("."));
+      break;
+    case os::ManualPlace::kDocumentsFolder:
+      Writeln(Text("The manual: " RTL_PROJECT_DOC_DIR "/"), g_about->name,
+              Text(".txt, next to the folder bin."));
+      break;
+    case os::ManualPlace::kBesideThePage:
+      Writeln(Text("The manual: "), g_about->name, Text(".txt, beside this page."));
+      break;
   }
 }
 
