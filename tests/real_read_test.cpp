@@ -950,6 +950,117 @@ TEST(RealReadShort, TheShortFormIsReadAsOneWord) {
   }
 }
 
+// The tokens the one-pass reading of up to 19 significant digits takes, with the fields it
+// finds, and those it leaves to the general reader. (A token it leaves still reads right, so only
+// this tells whether it takes its share.)
+TEST(RealReadHead, TokensOfUpTo19SignificantDigitsAreReadInOnePass) {
+  const std::string digits19 = "1234567890123456789";
+  const std::string zeros40(40, '0');
+  const struct {
+    std::string token;
+    bool taken;
+    uint64_t head;
+    int exp10;
+  } rows[] = {
+      {digits19, true, 1234567890123456789u, 0},
+      {"-" + digits19 + "e-5", true, 1234567890123456789u, -5},
+      {digits19 + "0", false, 0, 0},                             // 20 digits
+      {"1234567890.123456789", true, 1234567890123456789u, -9},  // 19 across the point
+      {"1234567890.1234567890", false, 0, 0},                    // a trailing zero counts
+      {digits19 + ".", true, 1234567890123456789u, 0},
+      {"0" + digits19, true, 1234567890123456789u, 0},  // a leading zero does not
+      {zeros40 + "." + digits19, true, 1234567890123456789u, -19},
+      {"0.0" + digits19, true, 1234567890123456789u, -20},
+      {"00.00" + digits19 + "0", false, 0, 0},
+      {"18446744073709551615", false, 0, 0},  // 2^64 - 1: 20 digits
+      {"9999999999999999999e+7", true, 9999999999999999999u, 7},
+      {"+.0000000000000000000000000001", true, 1, -28},
+      {"0.000", true, 0, -3},
+      {".e5", true, 0, 5},
+      {"-E-5", true, 0, -5},  // no digit: zero, whatever the exponent
+      {"1e0000000000000000000000000000000000000000000000000000000000001", true, 1, 1},
+      {"1e999999", true, 1, rtl::kExp10Clamp},  // the exponent's counter stops, then the clamp
+      {"1.5e-9999999999", true, 15, -rtl::kExp10Clamp},
+      {"123456789.e-" + std::string(50, '9'), true, 123456789, -rtl::kExp10Clamp},
+      {std::string(63, '0') + "7", true, 7, 0},   // 64 bytes
+      {std::string(64, '0') + "7", false, 0, 0},  // 65: longer than a token
+      {"", false, 0, 0},
+      {"+", false, 0, 0},
+      {"1e", false, 0, 0},
+      {"1e+", false, 0, 0},
+      {"1e5x", false, 0, 0},
+      {"1.2.3", false, 0, 0},
+      {"12345678901234567:", false, 0, 0},
+      {"123456789012345678e:", false, 0, 0},
+  };
+  for (const auto& row : rows) {
+    rtl::reader::HeadToken head;
+    const bool taken = rtl::reader::ReadHeadToken(
+        reinterpret_cast<const uint8_t*>(row.token.data()), row.token.size(), &head);
+    // Only a little-endian machine takes the one-pass reading.
+    ASSERT_EQ(taken, row.taken && std::endian::native == std::endian::little) << row.token;
+    if (!taken) continue;
+    EXPECT_EQ(head.negative, row.token[0] == '-') << row.token;
+    EXPECT_EQ(head.head, row.head) << row.token;
+    EXPECT_EQ(head.exp10, row.exp10) << row.token;
+  }
+}
+
+// Tokens on the edges of the one-pass reading, against the reference: 19 and 20 significant
+// digits, leading zeros that do not count and trailing fraction zeros that do, exponents whose
+// counter stops, the 64-byte token.
+TEST_F(RealRead, TokensOnTheEdgesOfTheOnePassReadingAgreeWithTheReference) {
+  const std::string nineteen = "9007199254740993123";
+  const char* const tokens[] = {
+      "9999999999999999999",
+      "-9999999999999999999.",
+      "99999999999999999999",  // 20 digits: the general reader
+      "18446744073709551615",
+      "18446744073709551616",
+      "1844674407370955161.5",
+      "184467440737095516.15e1",
+      "0.9007199254740993123",
+      "0.90071992547409931230",  // the trailing zero makes 20
+      "-0000000000000000000000000000000000000000009007199254740993123",
+      "0000000000000000000000000000000000000.0000009007199254740993123",   // 63 bytes
+      "00000000000000000000000000000000000000.0000009007199254740993123",  // 64
+      "9007199254740993123e-27",
+      "9007199254740993123e-28",
+      "9007199254740993123e27",
+      "9007199254740993123e28",
+      "9007199254740993123e-343",
+      "9007199254740993123e-344",
+      "9007199254740993123e289",
+      "9007199254740993123e290",
+      "1e-394",
+      "1e-395",
+      "1e308",
+      "1e309",
+      "1e999999",
+      "1e1000000",
+      "-1e-9999999",
+      "1e00000000000000000000000000000000000000000000000000000000000022",
+      "4.9406564584124654e-324",
+      "2.2250738585072011e-308",
+      "1.7976931348623158e308",
+      "0.000000000000000000000000000000000000000000000000000000000000e5",
+  };
+  for (const char* token : tokens)
+    EXPECT_TRUE(Agrees(token)) << token;
+  EXPECT_EQ(ReadToken("000000000000000000000000000000000000000.0000009007199254740993123").error,
+            TokenError::kBadByte);  // 65 bytes: longer than a token
+  for (int length = 1; length <= 23; ++length) {
+    // 19 digits and more, with the point and an exponent at every place.
+    const std::string digits = nineteen + "1234";
+    for (int point = 0; point <= length; ++point) {
+      std::string token = Inserted(digits.substr(0, static_cast<std::size_t>(length)),
+                                   static_cast<std::size_t>(point), ".");
+      EXPECT_TRUE(Agrees(token)) << token;
+      EXPECT_TRUE(Agrees("-" + token + "e-" + std::to_string(point))) << token;
+    }
+  }
+}
+
 // Every token of up to 4 bytes over the bytes the short reader tells apart, and random ones of 5
 // to 8 bytes: the one-word reading of short tokens against the reference.
 TEST_F(RealRead, EveryShortTokenAgreesWithTheReference) {

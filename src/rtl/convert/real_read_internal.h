@@ -12,10 +12,11 @@
 
 namespace rtl {
 
-// ReadNumber's body, inline for its own file and the benchmarks: a short token straight to its
-// double, every other through the token's fields.
+// ReadNumber's body, inline for its own file and the benchmarks: a short token straight to
+// its double, then one of up to 19 significant digits, every other through the token's fields.
 inline TokenError ReadNumberInline(const uint8_t* text, std::size_t length, double* value) {
   if (reader::ReadShort(text, length, value)) return TokenError::kNone;
+  if (reader::ReadHead(text, length, value)) return TokenError::kNone;
   NumberToken token;
   const TokenError error = reader::ParseAny(text, length, &token);
   if (error == TokenError::kNone) *value = DecimalToDouble(token);

@@ -311,29 +311,54 @@ inline Extended Scale(bool sign, uint64_t sig, int32_t e2, int32_t k, ReadPath* 
   return ScaleWords(sign, sig, e2, k);
 }
 
-// The fast path: up to 19 digits, whose integer is exact in 64 bits, and a power of ten of the
-// table. Both roundings take their inline common case unless the double is subnormal.
+// head × 10^k, head the nonzero integer of up to 19 digits (exact in 64 bits) and
+// kExp10Zero < k < kExp10Overflow: the fast path. Both roundings take their inline common case
+// unless the double is subnormal.
+inline double ScaleHead(bool negative, uint64_t head, int32_t k, ReadPath* path) {
+  const int shift = CountLeadingZerosNonZero64(head);
+  if (k >= -kPow5Max && k <= kPow5Max) {
+    return std::bit_cast<double>(ScaleSmallToDoubleBits(negative, head << shift, -shift, k, path));
+  }
+  // The truncated product as in ScaleTruncated, and both roundings in one step where the
+  // double is normal; everything else through the extended value.
+  const TruncatedProduct product = TimesTruncatedPow10(head << shift, -shift, k);
+  if (TruncatedExtraDecides(product.extra) && DoubleIsNormal(product.e)) {
+    Note(path, ReadPath::kTruncated);
+    return std::bit_cast<double>(
+        RoundTwiceToDoubleBits(negative, product.e, product.hi, product.extra, true));
+  }
+  const Extended z = Scale(negative, head << shift, -shift, k, path);
+  return std::bit_cast<double>(ext::RoundPackToDoubleBits(z.sign(), z.exp(), z.sig(), false));
+}
+
+// Whether a token's power of ten has a product: from kExp10Zero and kExp10Overflow on the
+// double is certain.
+inline bool HasProduct(int32_t k) {
+  return k > kExp10Zero && k < kExp10Overflow;
+}
+
+// The fast path for up to 19 digits and a power of ten of the table; every other token out of
+// line.
 inline double Convert(const NumberToken& token, ReadPath* path) {
-  const int32_t k = token.exp10;
-  if (static_cast<unsigned>(token.digit_count - 1) < kHeadDigits && k > kExp10Zero &&
-      k < kExp10Overflow) {
-    const int shift = CountLeadingZerosNonZero64(token.head);  // head >= 1: a digit is nonzero
-    if (k >= -kPow5Max && k <= kPow5Max) {
-      return std::bit_cast<double>(
-          ScaleSmallToDoubleBits(token.negative, token.head << shift, -shift, k, path));
-    }
-    // The truncated product as in ScaleTruncated, and both roundings in one step where the
-    // double is normal; everything else through the extended value.
-    const TruncatedProduct product = TimesTruncatedPow10(token.head << shift, -shift, k);
-    if (TruncatedExtraDecides(product.extra) && DoubleIsNormal(product.e)) {
-      Note(path, ReadPath::kTruncated);
-      return std::bit_cast<double>(
-          RoundTwiceToDoubleBits(token.negative, product.e, product.hi, product.extra, true));
-    }
-    const Extended z = Scale(token.negative, token.head << shift, -shift, k, path);
-    return std::bit_cast<double>(ext::RoundPackToDoubleBits(z.sign(), z.exp(), z.sig(), false));
+  if (static_cast<unsigned>(token.digit_count - 1) < kHeadDigits && HasProduct(token.exp10)) {
+    return ScaleHead(token.negative, token.head, token.exp10, path);  // head >= 1
   }
   return DecimalToDoubleAny(token, path);
+}
+
+// A token of up to 19 significant digits (ReadHeadToken) read and scaled straight to its double,
+// with no digit stored: a zero, or the fast path. Returns false, and sets nothing, for every
+// other token and for a power of ten beyond the table.
+inline bool ReadHead(const uint8_t* text, std::size_t length, double* value) {
+  HeadToken token;
+  if (!ReadHeadToken(text, length, &token)) return false;
+  if (token.head == 0) {
+    *value = std::bit_cast<double>(static_cast<uint64_t>(token.negative) << 63);
+    return true;
+  }
+  if (!HasProduct(token.exp10)) return false;
+  *value = ScaleHead(token.negative, token.head, token.exp10, nullptr);
+  return true;
 }
 
 }  // namespace reader

@@ -66,10 +66,6 @@ inline const uint8_t* ReadDigits(const uint8_t* p, const uint8_t* end, NumberTok
   return p;
 }
 
-// An exponent's digits stop counting beyond this: 10 times it still fits an int32_t, and it
-// lies beyond kExp10Clamp plus any count of fraction digits.
-inline constexpr int32_t kExponentCeiling = 10 * kExp10Clamp;
-
 }  // namespace
 
 // One pass over the grammar, sign, digits, fraction and exponent in order, with an early return

@@ -149,6 +149,94 @@ inline bool ParseShort(const uint8_t* text, std::size_t length, NumberToken* tok
   return true;
 }
 
+// ---- The token of up to 19 significant digits ----------------------------------------------
+
+// The run of digits at p: *head becomes *head × 10^n plus the run's integer, modulo 2^64, n its
+// length; returns its end. Eight digits at a time while eight bytes are digits, then one at a
+// time: branches on the bytes, which the processor predicts for runs of like lengths, so that
+// the loads after the run need not wait for its end to be computed.
+inline const uint8_t* ReadDigitRun(const uint8_t* p, const uint8_t* end, uint64_t* head) {
+  uint64_t h = *head;
+  while (end - p >= 8) {
+    uint64_t chunk;
+    std::memcpy(&chunk, p, sizeof chunk);
+    if (!AllDigits(chunk)) break;
+    h = h * 100000000 + EightDigits(chunk ^ EachByte('0'));
+    p += 8;
+  }
+  for (; p != end; ++p) {
+    const auto digit = static_cast<uint8_t>(*p - '0');
+    if (digit > 9) break;
+    h = h * 10 + digit;
+  }
+  *head = h;
+  return p;
+}
+
+// A token of up to kHeadDigits significant digits as value = (-1 if negative) head × 10^exp10.
+struct HeadToken {
+  uint64_t head;  // the digits' integer: 0 where none is nonzero
+  int32_t exp10;  // exponent minus fraction digits, clamped to ±kExp10Clamp
+  bool negative;
+};
+
+// An exponent's digits stop counting beyond this: 10 times it still fits an int32_t, and it
+// lies beyond kExp10Clamp plus any count of fraction digits.
+inline constexpr int32_t kExponentCeiling = 10 * kExp10Clamp;
+
+// A valid token of up to kHeadDigits significant digits (leading zeros do not count, trailing
+// zeros of the fraction do), in one pass that forms the digits' integer directly and stores no
+// digit. Returns false, with *token undefined, for every other token, valid or not: the general
+// reader then decides.
+inline bool ReadHeadToken(const uint8_t* text, std::size_t length, HeadToken* token) {
+  if (std::endian::native != std::endian::little || length - 1 >= kMaxTokenLength) return false;
+  const uint8_t* p = text;
+  const uint8_t* const end = text + length;
+  token->negative = *p == '-';
+  if (*p == '-' || *p == '+') {
+    if (++p == end) return false;  // a lone sign
+  }
+  const uint8_t* const digits = p;
+  uint64_t head = 0;
+  p = ReadDigitRun(p, end, &head);
+  int count = static_cast<int>(p - digits);  // every digit, leading zeros included
+  int fraction = 0;
+  if (p != end && *p == '.') {
+    const uint8_t* const first = ++p;
+    p = ReadDigitRun(p, end, &head);
+    fraction = static_cast<int>(p - first);
+    count += fraction;
+  }
+  if (count > kHeadDigits) {
+    // Rare: leading zeros may bring the significant digits down to kHeadDigits, and the integer
+    // of those is then exact (it wraps only with more).
+    int zeros = 0;
+    for (const uint8_t* q = digits; q != p && (*q == '0' || *q == '.'); ++q)
+      zeros += *q == '0';
+    if (count - zeros > kHeadDigits) return false;
+  }
+  int32_t exponent = 0;
+  if (p != end) {
+    if (*p != 'e' && *p != 'E') return false;
+    ++p;
+    const bool exponent_negative = p != end && *p == '-';
+    if (p != end && (*p == '+' || *p == '-')) ++p;
+    if (p == end) return false;
+    for (; p != end; ++p) {
+      const auto digit = static_cast<uint8_t>(*p - '0');
+      if (digit > 9) return false;
+      if (exponent < kExponentCeiling) exponent = exponent * 10 + digit;
+    }
+    if (exponent_negative) exponent = -exponent;
+  }
+  int32_t exp10 = exponent - fraction;
+  if (exp10 > kExp10Clamp) exp10 = kExp10Clamp;
+  if (exp10 < -kExp10Clamp) exp10 = -kExp10Clamp;
+  token->head = head;
+  token->exp10 = exp10;
+  return true;
+}
+
 // Every token ParseShort leaves (real_read_token.cpp).
 TokenError ParseAny(const uint8_t* text, std::size_t length, NumberToken* token);
 }  // namespace reader
