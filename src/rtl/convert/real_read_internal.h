@@ -12,15 +12,21 @@
 
 namespace rtl {
 
-// ReadNumber's body, inline for its own file and the benchmarks: a short token straight to
-// its double, then one of up to 19 significant digits, every other through the token's fields.
-inline TokenError ReadNumberInline(const uint8_t* text, std::size_t length, double* value) {
-  if (reader::ReadShort(text, length, value)) return TokenError::kNone;
+// Every token ReadShort leaves: one of up to 19 significant digits straight to its double, every
+// other through the token's fields.
+inline TokenError ReadLongerInline(const uint8_t* text, std::size_t length, double* value) {
   if (reader::ReadHead(text, length, value)) return TokenError::kNone;
   NumberToken token;
   const TokenError error = reader::ParseAny(text, length, &token);
   if (error == TokenError::kNone) *value = DecimalToDouble(token);
   return error;
+}
+
+// ReadNumber's body, inline for the benchmarks: a short token straight to its double, then the
+// longer ones.
+inline TokenError ReadNumberInline(const uint8_t* text, std::size_t length, double* value) {
+  if (reader::ReadShort(text, length, value)) return TokenError::kNone;
+  return ReadLongerInline(text, length, value);
 }
 
 // DecimalToDouble, telling which way it went.
