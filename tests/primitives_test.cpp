@@ -251,6 +251,37 @@ TEST(PortableMul64To128, Products) {
   }
 }
 
+// The high word of a product by a factor below 2^32, in the standard form and the build's,
+// against the whole product's.
+TEST(PortableMulHigh64By32, HighWords) {
+  struct Row {
+    uint64_t a, b, high;
+  };
+  const Row rows[] = {
+      {0xFFFFFFFFFFFFFFFF, 0x00000000FFFFFFFF, 0x00000000FFFFFFFE},
+      {0xFFFFFFFFFFFFFFFF, 0x0000000000000001, 0x0000000000000000},
+      {0xFFFFFFFFFFFFFFFF, 0x0000000000000000, 0x0000000000000000},
+      // A factor of one bit.
+      {0x8000000000000000, 0x0000000080000000, 0x0000000040000000},
+      // The low half's product carries into the high word.
+      {0x00000001FFFFFFFF, 0x00000000FFFFFFFF, 0x0000000000000001},
+      {0x123456789ABCDEF0, 0x00000000DEADBEEF, 0x000000000FD5BDEE},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(rtl::portable::MulHigh64By32(row.a, row.b), row.high)
+        << std::hex << row.a << " * " << row.b;
+    EXPECT_EQ(rtl::MulHigh64By32(row.a, row.b), row.high) << std::hex << row.a << " * " << row.b;
+  }
+  std::mt19937_64 rng(32);
+  for (int i = 0; i < 100000; ++i) {
+    const uint64_t a = rng();
+    const uint64_t b = rng() >> (32 + rng() % 32);
+    const uint64_t want = rtl::portable::Mul64To128(a, b).high();
+    ASSERT_EQ(rtl::portable::MulHigh64By32(a, b), want) << std::hex << a << " * " << b;
+    ASSERT_EQ(rtl::MulHigh64By32(a, b), want) << std::hex << a << " * " << b;
+  }
+}
+
 TEST(PortableDivRem128By64, QuotientsAndRemainders) {
   struct Row {
     uint64_t hi, lo, d, quotient, remainder;

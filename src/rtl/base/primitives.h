@@ -299,6 +299,12 @@ constexpr uint64_t MulHigh64(uint64_t a, uint64_t b) {
   return a1 * b1 + (p10 >> 32) + (mid >> 32);
 }
 
+// The high word of a * b for b < 2^32, from two products: a's halves times b, the lower one's
+// high half carried into the upper one (at most (2^32 - 1)^2 + 2^32 - 1, below 2^64).
+constexpr uint64_t MulHigh64By32(uint64_t a, uint64_t b) {
+  return ((a >> 32) * b + ((a & 0xFFFFFFFF) * b >> 32)) >> 32;
+}
+
 // The whole product a * b: the high word as above, the low one is the product modulo 2^64.
 constexpr Uint128 Mul64To128(uint64_t a, uint64_t b) {
   return Uint128::FromWords(MulHigh64(a, b), a * b);
@@ -387,6 +393,10 @@ inline constexpr uint128 Mul64To128(uint64_t a, uint64_t b) {
 inline constexpr uint64_t MulHigh64(uint64_t a, uint64_t b) {
   return static_cast<uint64_t>((static_cast<uint128>(a) * b) >> 64);
 }
+// The same for b < 2^32: one product here too.
+inline constexpr uint64_t MulHigh64By32(uint64_t a, uint64_t b) {
+  return MulHigh64(a, b);
+}
 #else
 using uint128 = portable::Uint128;
 
@@ -407,6 +417,10 @@ inline constexpr uint128 Mul64To128(uint64_t a, uint64_t b) {
 // Its high word, floor(a * b / 2^64).
 inline constexpr uint64_t MulHigh64(uint64_t a, uint64_t b) {
   return portable::MulHigh64(a, b);
+}
+// The same for b < 2^32, from two 32 x 32-bit products in place of four.
+inline constexpr uint64_t MulHigh64By32(uint64_t a, uint64_t b) {
+  return portable::MulHigh64By32(a, b);
 }
 #endif
 

@@ -88,15 +88,18 @@ template <int kCount>
 struct Series {
   uint128 c[kCount];  // c[i]: the coefficient of z^i
   int small_from;     // c[i] < 2^64 (below 2^-64) from this index on
+  int short_from;     // c[i] < 2^32 from this index on
 };
 
 template <int kCount, int kFirstFactorial>
 constexpr Series<kCount> MakeSeries() {
   Series<kCount> s{};
   s.small_from = kCount;
+  s.short_from = kCount;
   for (int i = kCount - 1; i >= 0; --i) {
     s.c[i] = ReciprocalFixed128(Factorial(kFirstFactorial + 2 * i));
     if ((s.c[i] >> 64) == 0) s.small_from = i;
+    if ((s.c[i] >> 32) == 0) s.short_from = i;
   }
   return s;
 }
@@ -105,21 +108,32 @@ inline constexpr Series<kSinTermCount> kSinSeries = MakeSeries<kSinTermCount, 3>
 // Both series end in small coefficients and start with big ones, as AlternatingSeries takes them.
 static_assert(kCosSeries.small_from >= 1 && kCosSeries.small_from < kCosTermCount);
 static_assert(kSinSeries.small_from >= 1 && kSinSeries.small_from < kSinTermCount);
+// ... and the last few coefficients fit 32 bits.
+static_assert(kCosSeries.short_from > kCosSeries.small_from &&
+              kCosSeries.short_from < kCosTermCount - 1);
+static_assert(kSinSeries.short_from > kSinSeries.small_from &&
+              kSinSeries.short_from < kSinTermCount - 1);
 // The last factorials used must still fit in 128 bits.
 static_assert(Factorial(34) / 34 == Factorial(33));
 
 // sum of (-1)^i c[i] z^i in 0.128 fixed point, by Horner's rule. Every partial sum stays
 // positive: c[i] > z * c[i + 1] because z < 1 and the coefficients fall by more than a factor 2.
 // While the partial sums lie below 2^-64 they are held in one word, multiplied by z's top word
-// only. Each step falls short by less than 3 units of 2^-128, and the shortfalls reach the sum
-// scaled by powers of z, so the sum is short by less than 2^-125.
+// only; while they lie below 2^-96 (each is at most its step's coefficient) that product has a
+// factor of 32 bits, and half the pieces where a 64 x 64-bit product is four. Each step falls short
+// by less than 3 units of 2^-128, and the shortfalls reach the sum scaled by powers of z, so the
+// sum is short by less than 2^-125.
 template <int kCount>
 inline uint128 AlternatingSeries(uint128 z, const Series<kCount>& s) {
   static_assert(kCount >= 2);
   const uint64_t z_hi = High64(z);
   uint64_t small = Low64(s.c[kCount - 1]);
-  for (int i = kCount - 2; i >= s.small_from; --i) {
-    small = Low64(s.c[i]) - MulHigh64(z_hi, small);
+  int k = kCount - 2;
+  for (; k + 1 >= s.short_from; --k) {
+    small = Low64(s.c[k]) - MulHigh64By32(z_hi, small);
+  }
+  for (; k >= s.small_from; --k) {
+    small = Low64(s.c[k]) - MulHigh64(z_hi, small);
   }
   // The last big coefficient takes z * small / 2^128, from two partial products.
   const int big_from = s.small_from - 1;
