@@ -979,9 +979,10 @@ TEST(RealReadHead, TokensOfUpTo19SignificantDigitsAreReadInOnePass) {
       {".e5", true, 0, 5},
       {"-E-5", true, 0, -5},  // no digit: zero, whatever the exponent
       {"1e0000000000000000000000000000000000000000000000000000000000001", true, 1, 1},
-      {"1e999999", true, 1, rtl::kExp10Clamp},  // the exponent's counter stops, then the clamp
-      {"1.5e-9999999999", true, 15, -rtl::kExp10Clamp},
-      {"123456789.e-" + std::string(50, '9'), true, 123456789, -rtl::kExp10Clamp},
+      {"1e999999", true, 1, 999999},
+      {"1e1000000", true, 1, 1000000},  // the exponent's counter stops at 10^6 or beyond
+      {"1.5e-9999999999", true, 15, -9999999 - 1},
+      {"123456789.e-" + std::string(50, '9'), true, 123456789, -9999999},
       {std::string(63, '0') + "7", true, 7, 0},   // 64 bytes
       {std::string(64, '0') + "7", false, 0, 0},  // 65: longer than a token
       {"", false, 0, 0},

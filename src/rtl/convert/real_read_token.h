@@ -176,7 +176,7 @@ inline const uint8_t* ReadDigitRun(const uint8_t* p, const uint8_t* end, uint64_
 // A token of up to kHeadDigits significant digits as value = (-1 if negative) head × 10^exp10.
 struct HeadToken {
   uint64_t head;  // the digits' integer: 0 where none is nonzero
-  int32_t exp10;  // exponent minus fraction digits, clamped to ±kExp10Clamp
+  int32_t exp10;  // exponent minus fraction digits: below 10^7 in size, as the counter stops
   bool negative;
 };
 
@@ -229,11 +229,8 @@ inline bool ReadHeadToken(const uint8_t* text, std::size_t length, HeadToken* to
     }
     if (exponent_negative) exponent = -exponent;
   }
-  int32_t exp10 = exponent - fraction;
-  if (exp10 > kExp10Clamp) exp10 = kExp10Clamp;
-  if (exp10 < -kExp10Clamp) exp10 = -kExp10Clamp;
   token->head = head;
-  token->exp10 = exp10;
+  token->exp10 = exponent - fraction;
   return true;
 }
 
