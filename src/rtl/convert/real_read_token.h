@@ -1,9 +1,9 @@
 // The token of text → real: the grammar
 //   [sign] digits* ["." digits*] [("E" | "e") [sign] digits+]
 // and what it reads from a token. The short tokens nearly every typed number is ("7", "-12",
-// "3.5") are read here, inline, so that a caller's compiler sees the token's fields in registers;
-// every other token is read out of line (real_read_token.cpp). Included through
-// real_read_internal.h.
+// "3.5") are read here, inline, so that a caller's compiler sees the token's fields in registers,
+// and so are those of up to 19 significant digits, in one pass that stores no digit; every other
+// token is read out of line (real_read_token.cpp). Included through real_read_internal.h.
 #pragma once
 
 #include <bit>
@@ -154,7 +154,8 @@ inline bool ParseShort(const uint8_t* text, std::size_t length, NumberToken* tok
 // The run of digits at p: *head becomes *head × 10^n plus the run's integer, modulo 2^64, n its
 // length; returns its end. Eight digits at a time while eight bytes are digits, then one at a
 // time: branches on the bytes, which the processor predicts for runs of like lengths, so that
-// the loads after the run need not wait for its end to be computed.
+// the loads after the run need not wait for its end to be computed. On a little-endian machine
+// only, as EightDigits reads a word.
 inline const uint8_t* ReadDigitRun(const uint8_t* p, const uint8_t* end, uint64_t* head) {
   uint64_t h = *head;
   while (end - p >= 8) {
