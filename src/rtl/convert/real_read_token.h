@@ -185,6 +185,37 @@ struct HeadToken {
 // lies beyond kExp10Clamp plus any count of fraction digits.
 inline constexpr int32_t kExponentCeiling = 10 * kExp10Clamp;
 
+// Whether the digits from `digits` to `end` (a point may stand among them), `count` of them in
+// all, hold at most kHeadDigits significant ones. Rare beyond kHeadDigits: leading zeros may
+// bring the significant digits down to kHeadDigits, and the integer of those is then exact (it
+// wraps only with more).
+RTL_ALWAYS_INLINE bool FitsHead(const uint8_t* digits, const uint8_t* end, int count) {
+  if (count <= kHeadDigits) return true;
+  int zeros = 0;
+  for (const uint8_t* q = digits; q != end && (*q == '0' || *q == '.'); ++q)
+    zeros += *q == '0';
+  return count - zeros <= kHeadDigits;
+}
+
+// The exponent part from its letter to the token's end `end`: "E" or "e", an optional sign and
+// one or more digits, whose value stops growing at kExponentCeiling. Returns false where the
+// bytes do not match.
+RTL_ALWAYS_INLINE bool ReadHeadExponent(const uint8_t* p, const uint8_t* end, int32_t* exponent) {
+  if (*p != 'e' && *p != 'E') return false;
+  ++p;
+  const bool negative = p != end && *p == '-';
+  if (p != end && (*p == '+' || *p == '-')) ++p;
+  if (p == end) return false;
+  int32_t value = 0;
+  for (; p != end; ++p) {
+    const auto digit = static_cast<uint8_t>(*p - '0');
+    if (digit > 9) return false;
+    if (value < kExponentCeiling) value = value * 10 + digit;
+  }
+  *exponent = negative ? -value : value;
+  return true;
+}
+
 // A valid token of up to kHeadDigits significant digits (leading zeros do not count, trailing
 // zeros of the fraction do), in one pass that forms the digits' integer directly and stores no
 // digit. Returns false, with *token undefined, for every other token, valid or not: the general
@@ -208,28 +239,9 @@ inline bool ReadHeadToken(const uint8_t* text, std::size_t length, HeadToken* to
     fraction = static_cast<int>(p - first);
     count += fraction;
   }
-  if (count > kHeadDigits) {
-    // Rare: leading zeros may bring the significant digits down to kHeadDigits, and the integer
-    // of those is then exact (it wraps only with more).
-    int zeros = 0;
-    for (const uint8_t* q = digits; q != p && (*q == '0' || *q == '.'); ++q)
-      zeros += *q == '0';
-    if (count - zeros > kHeadDigits) return false;
-  }
+  if (!FitsHead(digits, p, count)) return false;
   int32_t exponent = 0;
-  if (p != end) {
-    if (*p != 'e' && *p != 'E') return false;
-    ++p;
-    const bool exponent_negative = p != end && *p == '-';
-    if (p != end && (*p == '+' || *p == '-')) ++p;
-    if (p == end) return false;
-    for (; p != end; ++p) {
-      const auto digit = static_cast<uint8_t>(*p - '0');
-      if (digit > 9) return false;
-      if (exponent < kExponentCeiling) exponent = exponent * 10 + digit;
-    }
-    if (exponent_negative) exponent = -exponent;
-  }
+  if (p != end && !ReadHeadExponent(p, end, &exponent)) return false;
   token->head = head;
   token->exp10 = exponent - fraction;
   return true;
