@@ -88,7 +88,7 @@ inline uint64_t ShiftRightRound(uint128 a, int shift) {
 Expansion ExpandBelow16(uint64_t sig, int exp) {
   // Below 16 exp ≤ -49. digits == sig × 10^17 / 2^-exp, rounded; the product is below
   // 2^53 × 2^57 = 2^110, and the result below 16 × 10^17.
-  const uint128 scaled = uint128{sig} * kPow10[kFixedPlaces];
+  const uint128 scaled = Mul64To128(sig, kPow10[kFixedPlaces]);
   return {ShiftRightRound(scaled, -exp), -kFixedPlaces};
 }
 
@@ -101,7 +101,7 @@ Expansion ExpandFrom16(uint64_t sig, int exp) {
   if (exp10 <= 0) {
     // digits == sig × 10^-exp10 × 2^exp, rounded; sig × 10^16 < 2^107, and with exp ≥ 0 the
     // product is an integer below 10^18.
-    const uint128 scaled = uint128{sig} * kPow10[-exp10];
+    const uint128 scaled = Mul64To128(sig, kPow10[-exp10]);
     return {exp >= 0 ? Low64(scaled << exp) : ShiftRightRound(scaled, -exp), exp10};
   }
   // From 10^18 on: the first 18 digits as the exponent form takes them, from a product by a
@@ -111,7 +111,7 @@ Expansion ExpandFrom16(uint64_t sig, int exp) {
 
 // ---- Step two: the cut at the requested place ---------------------------------------------
 
-// Division by 10^n, 1 <= n <= 19, as a shift and a product: n / 10^n == (n >> n) / 5^n, and a
+// Division by 10^n, 1 <= n <= 19, as a shift and a product: x / 10^n == (x >> n) / 5^n, and a
 // quotient by d = 5^n of any x below 2^N (N = 64 - n) is floor(x * m / 2^(N + l)) for
 // l = ceil(log2 d) and m = ceil(2^(N + l) / d), since m * d lies in [2^(N + l), 2^(N + l) + 2^l]
 // (Granlund and Montgomery's condition); m is below 2^64, and the shift past the product's high
@@ -146,7 +146,7 @@ constexpr bool Pow10DivisorsHold() {
     const uint64_t d = kPow10[n] >> n;
     const int l = kPow10Divisors.d[n].shift + n;
     const uint128 power = uint128{1} << (64 - n + l);
-    const uint128 product = uint128{kPow10Divisors.d[n].multiplier} * d;
+    const uint128 product = Mul64To128(kPow10Divisors.d[n].multiplier, d);
     if ((uint128{1} << (l - 1)) >= d || d > (uint128{1} << l)) return false;
     if (product < power || product > power + (uint128{1} << l)) return false;
     if (kPow10Divisors.d[n].multiplier == 0) return false;
@@ -367,9 +367,9 @@ char* WriteExponentForm(Expansion e, bool negative, char* p) {
 std::size_t WriteFixedFromFraction(uint64_t sig, int shift, uint64_t integer, int drop,
                                    int decimals, bool negative, char* out) {
   const uint64_t below = sig & ((uint64_t{1} << shift) - 1);
-  const uint128 scaled = uint128{below} * kPow10[decimals];   // below 2^48 × 10^8
-  uint64_t kept = Low64(scaled >> shift);                     // the decimals' digits
-  const uint128 rest = scaled & ((uint128{1} << shift) - 1);  // F × 2^shift
+  const uint128 scaled = Mul64To128(below, kPow10[decimals]);  // below 2^48 × 10^8
+  uint64_t kept = Low64(scaled >> shift);                      // the decimals' digits
+  const uint128 rest = scaled & ((uint128{1} << shift) - 1);   // F × 2^shift
   // The one decimal rounding, its half moved down to (10^drop - 1) / 2 units of 10^-drop (rest
   // may then pass two halves; the rule reads only whether it reaches one).
   const uint64_t unit = kPow10[drop];
