@@ -58,9 +58,9 @@ void CheckToDouble(Extended a) {
   const unsigned flags = x87::FlagsOf([&] { ours = rtl::ToDouble(a); });
   unsigned want_flags;
   const uint64_t want = x87::ToDouble(a, &want_flags);
-  if (std::bit_cast<uint64_t>(ours) == want && flags == want_flags) return;
+  if (rtl::BitCast<uint64_t>(ours) == want && flags == want_flags) return;
   Differ("todouble", a, Extended(),
-         "got " + Hex64(std::bit_cast<uint64_t>(ours)) + " flags " + rtl::test::FlagsHex(flags) +
+         "got " + Hex64(rtl::BitCast<uint64_t>(ours)) + " flags " + rtl::test::FlagsHex(flags) +
              ", x87 " + Hex64(want) + " flags " + rtl::test::FlagsHex(want_flags));
 }
 
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     default: {
       uint64_t bits;
       std::memcpy(&bits, fields + 1, 8);
-      const double d = std::bit_cast<double>(bits);
+      const double d = rtl::BitCast<double>(bits);
       Extended z;
       const unsigned flags = x87::FlagsOf([&] { z = Extended::FromDouble(d); });
       CheckResult("fromdouble", a, b, z, flags, x87::FromDouble(bits));

@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     rtl::Read(x);
     rtl::Readln();
     rtl::Readln();
-    got.bits = std::bit_cast<uint64_t>(x);
+    got.bits = rtl::BitCast<uint64_t>(x);
     rtl::TextIn& in = rtl::Input();
     // A line read at the end returns at once, so this loop ends once the end is met.
     while (!in.at_end() && got.lines_left <= static_cast<int>(stream.size())) {

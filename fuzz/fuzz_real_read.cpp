@@ -65,9 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (error != rtl::TokenError::kNone) return 0;
 
   rtl::ClearFloatStatus();
-  const uint64_t bits = std::bit_cast<uint64_t>(rtl::DecimalToDouble(parsed));
+  const uint64_t bits = rtl::BitCast<uint64_t>(rtl::DecimalToDouble(parsed));
   const unsigned flags = rtl::GetFloatStatus();
-  if (std::bit_cast<uint64_t>(whole) != bits || whole_flags != flags) {
+  if (rtl::BitCast<uint64_t>(whole) != bits || whole_flags != flags) {
     Differ(data, length, "ReadNumber against the token's parts");
   }
   const bool overflow = (flags & rtl::kFloatOverflow) != 0;

@@ -21,7 +21,7 @@ inline constexpr rtl::Extended kBound = rtl::Extended::FromBits(0x4000, 0xC90FDA
 
 // The x of the first line.
 inline double First() {
-  return std::bit_cast<double>(kStartBits);
+  return rtl::BitCast<double>(kStartBits);
 }
 // Whether x has a line in the table: x <= pi, compared in extended precision.
 inline bool HasLine(double x) {

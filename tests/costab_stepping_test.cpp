@@ -68,7 +68,7 @@ TEST(CostabStepping, HeldValuesOfEveryLine) {
   int lines = 0;
   while (costab::HasLine(x)) {
     ASSERT_LT(lines, 42) << "the loop runs past line 42";
-    EXPECT_EQ(std::bit_cast<uint64_t>(x), kHeld[lines]) << "line " << lines + 1;
+    EXPECT_EQ(rtl::BitCast<uint64_t>(x), kHeld[lines]) << "line " << lines + 1;
     x = costab::Next(x);
     ++lines;
   }
@@ -79,11 +79,11 @@ TEST(CostabStepping, HeldValuesOfEveryLine) {
 TEST(CostabStepping, ExtendedStepDiffersFromDoubleOnlySums) {
   // Summing the double 0.1 in double precision drifts: on line 12 it holds two units in the
   // last place more than the extended step gives.
-  double x = std::bit_cast<double>(kHeld[0]);
+  double x = rtl::BitCast<double>(kHeld[0]);
   for (int line = 1; line < 12; ++line)
     x += 0.1;
-  EXPECT_EQ(std::bit_cast<uint64_t>(x), kHeld[11] + 2);
-  EXPECT_EQ(std::bit_cast<double>(kHeld[11]), 0.052802448803402);
+  EXPECT_EQ(rtl::BitCast<uint64_t>(x), kHeld[11] + 2);
+  EXPECT_EQ(rtl::BitCast<double>(kHeld[11]), 0.052802448803402);
 }
 
 TEST(CostabStepping, BoundIsAboveTheDoubleNearestPi) {

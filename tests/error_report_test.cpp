@@ -1,15 +1,15 @@
 // The error report's text, and the run-time's start and end on a fake seam.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
-#include <regex>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "fake_os.h"
+#include "report_text.h"
 #include "rtl/base/errors.h"
 #include "rtl/io/stream.h"
 #include "rtl/program/error_report.h"
@@ -17,9 +17,15 @@
 
 namespace {
 
+namespace messages = rtl::messages;
 using rtl_test::ExitCalled;
 using rtl_test::FakeOs;
 using rtl_test::FakeSystem;
+using rtl_test::InOutMessage;
+using rtl_test::IsReport;
+using rtl_test::ListedInOutMessage;
+using rtl_test::Report;
+using rtl_test::ReportHead;
 
 std::string Format(const rtl::Exception& e, const char* module, uintptr_t base) {
   char text[256];
@@ -40,63 +46,41 @@ class MessageOnly final : public rtl::Exception {
 
 TEST(ErrorReport, InvalidNumericInput) {
   const char* site = reinterpret_cast<const char*>(0x401234);
-  rtl::EInOutError e(106, site);
+  rtl::EInOutError e(messages::kInOutInvalidNumber, site);
   EXPECT_EQ(Format(e, "pwcalc", 0x400000),
-            "Exception EInOutError in module pwcalc at 00001234.\r\n"
-            "Invalid numeric input.\r\n");
+            Report(messages::kInOutError.class_name, "pwcalc", "00001234",
+                   InOutMessage(messages::kInOutInvalidNumber)));
 }
 
 TEST(ErrorReport, MessageTableAndTheFinalDot) {
-  struct Row {
-    int code;
-    const char* message;
-  };
-  const Row rows[] = {
-      {2, "File not found"},
-      {3, "Invalid filename"},
-      {4, "Too many open files"},
-      {5, "File access denied"},
-      {100, "Read beyond end of file"},
-      {101, "Disk full"},
-      {106, "Invalid numeric input"},
-      {32, "I/O error 32"},
-      {104, "I/O error 104"},
-      {-7, "I/O error -7"},
-  };
-  for (const Row& row : rows) {
-    rtl::EInOutError e(row.code, nullptr);
-    EXPECT_STREQ(e.Message(), row.message);
-    EXPECT_EQ(Format(e, "m", 0), std::string("Exception EInOutError in module m at 00000000.\r\n") +
-                                     row.message + ".\r\n");
+  std::vector<int> codes = {32, messages::kInOutInputNotOpen, -7};  // unlisted: the generic form
+  for (const messages::CodeMessage& entry : messages::kInOutMessages)
+    codes.push_back(entry.code);
+  for (int code : codes) {
+    rtl::EInOutError e(code, nullptr);
+    EXPECT_EQ(e.Message(), InOutMessage(code));
+    EXPECT_EQ(Format(e, "m", 0),
+              Report(messages::kInOutError.class_name, "m", "00000000", InOutMessage(code)));
   }
+  EXPECT_EQ(InOutMessage(-7), std::string(messages::kInOutOtherPrefix) + "-7");
   // A message that ends in "." gets no second one; an empty message gets none.
-  EXPECT_EQ(Format(MessageOnly("Done."), "m", 0),
-            "Exception ETest in module m at 00000000.\r\nDone.\r\n");
-  EXPECT_EQ(Format(MessageOnly(""), "m", 0), "Exception ETest in module m at 00000000.\r\n\r\n");
+  EXPECT_EQ(Format(MessageOnly("Done."), "m", 0), Report("ETest", "m", "00000000", "Done"));
+  EXPECT_EQ(Format(MessageOnly(""), "m", 0), ReportHead("ETest", "m") + "00000000" +
+                                                 messages::kReportDot + messages::kLineEnd +
+                                                 messages::kLineEnd);
 }
 
-// The message is cut to the room given, its NUL included; with no room nothing is written.
-TEST(ErrorReport, MessageIsCutToItsRoom) {
-  const struct {
-    int code;
-    std::size_t capacity;
-    const char* message;
-  } rows[] = {
-      {101, 5, "Disk"},                                // a fixed text
-      {-2147483647 - 1, 24, "I/O error -2147483648"},  // the longest of the generic form
-      {-2147483647 - 1, 12, "I/O error -"},
-      {106, 1, ""},
-  };
-  for (const auto& row : rows) {
-    char out[32];
-    std::fill(std::begin(out), std::end(out), '#');
-    EXPECT_EQ(rtl::InOutErrorMessage(row.code, out, row.capacity), out);
-    EXPECT_STREQ(out, row.message) << row.code << " in " << row.capacity;
-    EXPECT_EQ(out[row.capacity], '#') << "written past the room";
+// An unlisted code's message is formed whole for every int, and a copy holds its own text.
+TEST(ErrorReport, GenericMessageIsWholeAndCopiedWithItsValue) {
+  for (int code : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), -1, 0, 42}) {
+    rtl::InOutMessage original(code);
+    const rtl::InOutMessage copy = original;
+    original = rtl::InOutMessage(7);
+    EXPECT_EQ(copy.Text(), std::string(messages::kInOutOtherPrefix) + std::to_string(code));
+    EXPECT_EQ(original.Text(), std::string(messages::kInOutOtherPrefix) + "7");
   }
-  char untouched = '#';
-  EXPECT_EQ(rtl::InOutErrorMessage(2, &untouched, 0), &untouched);
-  EXPECT_EQ(untouched, '#');
+  const rtl::InOutMessage listed(messages::kInOutInvalidNumber);
+  EXPECT_EQ(listed.Text(), ListedInOutMessage(messages::kInOutInvalidNumber));
 }
 
 // The seam gives the name without its directory; the report takes it byte for byte, whatever it
@@ -105,25 +89,25 @@ TEST(ErrorReport, ModuleNameAsGiven) {
   rtl::EZeroDivide e(nullptr);
   const char* names[] = {"pwcalc.exe", "costab", "pw\\calc", "\xD0\xBF\xD0\xB2", "a b"};
   for (const char* name : names) {
-    EXPECT_EQ(Format(e, name, 0), std::string("Exception EZeroDivide in module ") + name +
-                                      " at 00000000.\r\nFloating point division by zero.\r\n");
+    EXPECT_EQ(Format(e, name, 0), Report(messages::kZeroDivide.class_name, name, "00000000",
+                                         messages::kZeroDivide.message));
   }
 }
 
 TEST(ErrorReport, OffsetHasAtLeastEightUpperCaseDigits) {
+  const char* name = messages::kOverflow.class_name;
+  const char* message = messages::kOverflow.message;
   // An offset of nine digits needs addresses wider than 32 bits.
   if constexpr (sizeof(uintptr_t) > 4) {
     rtl::EOverflow wide(reinterpret_cast<const void*>(static_cast<uintptr_t>(0x12ABCDEF0u)));
-    EXPECT_EQ(Format(wide, "m", 0x10),
-              "Exception EOverflow in module m at 12ABCDEE0.\r\nFloating point overflow.\r\n");
+    EXPECT_EQ(Format(wide, "m", 0x10), Report(name, "m", "12ABCDEE0", message));
   }
   rtl::EOverflow e(reinterpret_cast<const void*>(uintptr_t{0xFABCDEF0}));
-  EXPECT_EQ(Format(e, "m", 0x10),
-            "Exception EOverflow in module m at FABCDEE0.\r\nFloating point overflow.\r\n");
+  EXPECT_EQ(Format(e, "m", 0x10), Report(name, "m", "FABCDEE0", message));
 }
 
 TEST(ErrorReport, CutToTheBufferWithoutOverrun) {
-  rtl::EInOutError e(106, nullptr);
+  rtl::EInOutError e(messages::kInOutInvalidNumber, nullptr);
   char text[20];
   text[19] = '#';
   EXPECT_EQ(rtl::FormatErrorReport(e, "m", 0, text, 19), 19u);
@@ -154,12 +138,50 @@ TEST(RunProgram, FailedFinalWriteOutIsReportedNotSuccess) {
   system.write_error = 28;
   EXPECT_EQ(RunOnFake(&system, [] { rtl::Writeln(rtl::Text("held")); }), 1);
   ASSERT_EQ(system.error_writes.size(), 2u);
-  EXPECT_TRUE(std::regex_match(
-      system.error_writes[0],
-      std::regex(
-          "Exception EInOutError in module pwcalc at [0-9A-F]{8,}\\.\r\nI/O error 28\\.\r\n")))
+  EXPECT_TRUE(IsReport(system.error_writes[0], messages::kInOutError.class_name, "pwcalc",
+                       InOutMessage(28)))
       << system.error_writes[0];
   EXPECT_EQ(system.error_writes[1], "\r\n");
+}
+
+// An exception with a class name and message of messages.h, as the run-time's own carry them.
+class TextException final : public rtl::Exception {
+ public:
+  explicit TextException(const messages::ExceptionText& text) : Exception(nullptr), text_(text) {}
+  const char* ClassName() const noexcept override { return text_.class_name; }
+  const char* Message() const noexcept override { return text_.message; }
+
+ private:
+  const messages::ExceptionText& text_;
+};
+
+const messages::ExceptionText* g_raised_text = nullptr;
+int g_raised_code = 0;
+
+// Every text of messages.h reaches the report whole, when the report runs after the exception's
+// handler has released it.
+TEST(RunProgram, EveryTextOfTheRunTimeReachesTheReportWhole) {
+  std::vector<int> codes = {std::numeric_limits<int>::min()};
+  for (const messages::CodeMessage& entry : messages::kInOutMessages)
+    codes.push_back(entry.code);
+  for (int code : codes) {
+    FakeSystem system;
+    g_raised_code = code;
+    EXPECT_EQ(RunOnFake(&system, [] { throw rtl::EInOutError(g_raised_code, nullptr); }), 1);
+    ASSERT_EQ(system.error_writes.size(), 2u);
+    EXPECT_TRUE(IsReport(system.error_writes[0], messages::kInOutError.class_name, "pwcalc",
+                         InOutMessage(code)))
+        << system.error_writes[0];
+  }
+  for (const messages::ExceptionText* text : messages::kExceptionTexts) {
+    if (text->message == nullptr) continue;  // by the I/O code, above
+    FakeSystem system;
+    g_raised_text = text;
+    EXPECT_EQ(RunOnFake(&system, [] { throw TextException(*g_raised_text); }), 1);
+    ASSERT_EQ(system.error_writes.size(), 2u);
+    EXPECT_TRUE(IsReport(system.error_writes[0], text->class_name, "pwcalc", text->message))
+        << system.error_writes[0];
+  }
 }
 
 TEST(RunProgram, StartSetsUpTheProcessThroughTheSeam) {
@@ -190,9 +212,8 @@ TEST(RunProgram, ReportOnAUtf8TerminalKeepsTheModuleNameAsGiven) {
   EXPECT_EQ(code, 1);
   EXPECT_EQ(system.Output(), "\xD0\xB2\xD0\xB2\xD0\xB5\xD0\xB4\xD0\xB8\xD1\x82\xD0\xB5\r\n");
   ASSERT_EQ(system.error_writes.size(), 2u);
-  EXPECT_TRUE(std::regex_match(system.error_writes[0],
-                               std::regex("Exception EInOutError in module \xD0\xBF\xD0\xB2 at "
-                                          "[0-9A-F]{8,}\\.\r\nInvalid numeric input\\.\r\n")))
+  EXPECT_TRUE(IsReport(system.error_writes[0], messages::kInOutError.class_name, system.module_name,
+                       InOutMessage(messages::kInOutInvalidNumber)))
       << system.error_writes[0];
   EXPECT_EQ(system.error_writes[1], "\r\n");
 }
@@ -209,9 +230,8 @@ TEST(RunProgram, ErrorReportComesAfterTheProgramsOwnOutput) {
   EXPECT_EQ(code, 1);
   EXPECT_EQ(system.Output(), "before\r\n");
   ASSERT_EQ(system.error_writes.size(), 2u);
-  EXPECT_TRUE(std::regex_match(system.error_writes[0],
-                               std::regex("Exception EInOutError in module pwcalc at "
-                                          "[0-9A-F]{8,}\\.\r\nInvalid numeric input\\.\r\n")))
+  EXPECT_TRUE(IsReport(system.error_writes[0], messages::kInOutError.class_name, "pwcalc",
+                       InOutMessage(messages::kInOutInvalidNumber)))
       << system.error_writes[0];
   EXPECT_EQ(system.error_writes[1], "\r\n");
 }

@@ -12,7 +12,6 @@
 namespace {
 
 using rtl::ReadCommandLine;
-using rtl::Request;
 
 std::vector<const char*> CommandLine(const char* name, std::initializer_list<const char*> args) {
   std::vector<const char*> argv = {name};
@@ -21,9 +20,12 @@ std::vector<const char*> CommandLine(const char* name, std::initializer_list<con
   return argv;
 }
 
-Request Read(const char* name, std::initializer_list<const char*> args, bool slash_help) {
+// The spelling of the option that the command line asks for; "" for the program's own block.
+std::string Read(const char* name, std::initializer_list<const char*> args, bool slash_spellings) {
   const std::vector<const char*> argv = CommandLine(name, args);
-  return ReadCommandLine(static_cast<int>(argv.size() - 1), argv.data(), slash_help);
+  const rtl::Option* option =
+      ReadCommandLine(static_cast<int>(argv.size() - 1), argv.data(), slash_spellings);
+  return option != nullptr ? option->spelling : "";
 }
 
 void OwnBlock() {}
@@ -37,33 +39,35 @@ bool ChoosesOwnBlock(const char* name, std::initializer_list<const char*> args) 
          OwnBlock;
 }
 
+constexpr const char* kRun = "";
+constexpr const char* kHelp = "--help";
+constexpr const char* kVersion = "--version";
+
 TEST(Options, TheFirstOptionDecides) {
   struct Row {
     std::initializer_list<const char*> args;
-    Request posix;                // without "/?"
-    Request windows;              // with it
+    const char* posix;            // the option chosen without "/?" ("": none)
+    const char* windows;          // with it
     const char* name = "pwcalc";  // the program's name, argv[0]
   };
   const Row rows[] = {
-      {{}, Request::kRun, Request::kRun},
-      {{"--help"}, Request::kHelp, Request::kHelp},
-      {{"--version"}, Request::kVersion, Request::kVersion},
-      {{"/?"}, Request::kRun, Request::kHelp},
-      {{"--version", "--help"}, Request::kVersion, Request::kVersion},
-      {{"/?", "--version"}, Request::kVersion, Request::kHelp},
-      {{"file", "x", "--help"}, Request::kHelp, Request::kHelp},
+      {{}, kRun, kRun},
+      {{"--help"}, kHelp, kHelp},
+      {{"--version"}, kVersion, kVersion},
+      {{"/?"}, kRun, kHelp},
+      {{"--version", "--help"}, kVersion, kVersion},
+      {{"/?", "--version"}, kVersion, kHelp},
+      {{"file", "x", "--help"}, kHelp, kHelp},
       // Neither abbreviations, other spellings nor short forms are options.
-      {{"--he", "--help=1", "--HELP", "-h", "-?", "/h", "-v", "-V", "--versions", ""},
-       Request::kRun,
-       Request::kRun},
+      {{"--he", "--help=1", "--HELP", "-h", "-?", "/h", "-v", "-V", "--versions", ""}, kRun, kRun},
       // After "--" nothing is an option.
-      {{"--", "--help"}, Request::kRun, Request::kRun},
-      {{"--version", "--"}, Request::kVersion, Request::kVersion},
+      {{"--", "--help"}, kRun, kRun},
+      {{"--version", "--"}, kVersion, kVersion},
       // The program's own name is no argument, whatever it is (exec -a --version).
-      {{}, Request::kRun, Request::kRun, "--version"},
-      {{}, Request::kRun, Request::kRun, "--help"},
-      {{}, Request::kRun, Request::kRun, "/?"},
-      {{"--help"}, Request::kHelp, Request::kHelp, "--version"},
+      {{}, kRun, kRun, "--version"},
+      {{}, kRun, kRun, "--help"},
+      {{}, kRun, kRun, "/?"},
+      {{"--help"}, kHelp, kHelp, "--version"},
   };
   for (const Row& row : rows) {
     std::string line = std::string("'") + row.name + "'";
@@ -72,8 +76,8 @@ TEST(Options, TheFirstOptionDecides) {
     EXPECT_EQ(Read(row.name, row.args, false), row.posix) << line;
     EXPECT_EQ(Read(row.name, row.args, true), row.windows) << line;
     // The program's start reads the same command line, with the platform's own options.
-    const Request platform = rtl::os::kSlashOptions ? row.windows : row.posix;
-    EXPECT_EQ(ChoosesOwnBlock(row.name, row.args), platform == Request::kRun) << line;
+    const std::string platform = rtl::os::kSlashOptions ? row.windows : row.posix;
+    EXPECT_EQ(ChoosesOwnBlock(row.name, row.args), platform == kRun) << line;
   }
 }
 

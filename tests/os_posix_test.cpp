@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/cases_file.h"
 #include "rtl/io/os.h"
 
 namespace {
@@ -314,8 +315,12 @@ TEST(PosixSeam, ReportNamesAProgramWhosePathIsTooLongForTheKernel) {
   rmdir(top);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1) << report;
-  // (A sanitizer's run-time may warn first that it cannot read the path either.)
-  EXPECT_NE(report.find("Exception EInOutError in module pwcalc at "), std::string::npos) << report;
+  // The report's first line as report.cases defines it, up to the offset. (A sanitizer's
+  // run-time may warn first that it cannot read the path either.)
+  std::string head = e2e::LoadDefinitions(RTL_TEST_DATA_DIR "/e2e/report.cases").at("in_out_error");
+  head = head.substr(0, head.find("%ADDR%"));
+  head.replace(head.find("%MODULE%"), sizeof "%MODULE%" - 1, "pwcalc");
+  EXPECT_NE(report.find(head), std::string::npos) << report;
 }
 
 #endif  // RTL_PWCALC_PATH

@@ -282,6 +282,15 @@ TEST(PortableMulHigh64By32, HighWords) {
   }
 }
 
+// A factor of 2^32 or more would wrap the standard form's pieces: both forms stop on it where
+// assertions are on.
+#if !defined(NDEBUG)
+TEST(PortableMulHigh64By32DeathTest, AWideFactorStops) {
+  EXPECT_DEATH(rtl::portable::MulHigh64By32(1, uint64_t{1} << 32), "b >> 32 == 0");
+  EXPECT_DEATH(rtl::MulHigh64By32(1, uint64_t{1} << 32), "b >> 32 == 0");
+}
+#endif
+
 TEST(PortableDivRem128By64, QuotientsAndRemainders) {
   struct Row {
     uint64_t hi, lo, d, quotient, remainder;

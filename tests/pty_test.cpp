@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "e2e/cases_file.h"
@@ -24,6 +23,25 @@ const e2e::Definitions kTexts = e2e::LoadDefinitions(RTL_TEST_DATA_DIR "/e2e/pwc
 const std::string kOpening = kTexts.at("opening");
 const std::string kHeaderUtf8 = rtl_test::Cp866ToUtf8(kOpening);
 const std::string kCaseUtf8 = rtl_test::Cp866ToUtf8(kTexts.at("from_minus_2"));
+
+// The report of a number that cannot be read, as report.cases defines it, split at its offset
+// (%ADDR%): the part before it names the module %MODULE%.
+const std::string kInvalidInputReport = kTexts.at("invalid_input_report");
+const std::string kReportTail =
+    kInvalidInputReport.substr(kInvalidInputReport.find("%ADDR%") + sizeof "%ADDR%" - 1);
+
+// Whether `shown` is that report from the module `module`, at an offset of 8 upper-case
+// hexadecimal digits.
+bool IsInvalidInputReport(const std::string& shown, const std::string& module) {
+  std::string head = kInvalidInputReport.substr(0, kInvalidInputReport.find("%ADDR%"));
+  head.replace(head.find("%MODULE%"), sizeof "%MODULE%" - 1, module);
+  if (shown.size() != head.size() + 8 + kReportTail.size()) return false;
+  for (std::size_t i = head.size(); i < head.size() + 8; ++i) {
+    if (std::string("0123456789ABCDEF").find(shown[i]) == std::string::npos) return false;
+  }
+  return shown.compare(0, head.size(), head) == 0 &&
+         shown.compare(head.size() + 8, kReportTail.size(), kReportTail) == 0;
+}
 
 TEST(Pty, PwcalcDialogueInAUtf8Terminal) {
   PtySession session(RTL_PWCALC_PATH, "C.UTF-8");
@@ -68,7 +86,7 @@ TEST(Pty, ErrorReportOnTheTerminal) {
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.ShowsUpTo(kHeaderUtf8)) << session.screen();
   session.Type("1,5\r");
-  ASSERT_TRUE(session.ShowsUpTo("Invalid numeric input.\r\n\r\n")) << session.screen();
+  ASSERT_TRUE(session.ShowsUpTo(kReportTail)) << session.screen();
   EXPECT_EQ(session.ExitCode(), 1);
 }
 
@@ -109,14 +127,11 @@ TEST(Pty, ErrorReportNamesAUtf8ModuleAsTheSystemGaveIt) {
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.ShowsUpTo(kHeaderUtf8)) << session.screen();
   session.Type("1,5\r");
-  ASSERT_TRUE(session.ShowsUpTo("Invalid numeric input.\r\n\r\n")) << session.screen();
+  ASSERT_TRUE(session.ShowsUpTo(kReportTail)) << session.screen();
   EXPECT_EQ(session.ExitCode(), 1);
   const std::string typed = kHeaderUtf8 + "1,5\n";
   ASSERT_EQ(session.screen().substr(0, typed.size()), typed);
-  EXPECT_TRUE(std::regex_match(
-      session.screen().substr(typed.size()),
-      std::regex("Exception EInOutError in module \xD0\xBF\xD0\xB2 at [0-9A-F]{8}\\.\r\n"
-                 "Invalid numeric input\\.\r\n\r\n")))
+  EXPECT_TRUE(IsInvalidInputReport(session.screen().substr(typed.size()), "\xD0\xBF\xD0\xB2"))
       << session.screen();
 }
 

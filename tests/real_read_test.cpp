@@ -67,7 +67,7 @@ Reading ReadByParts(std::string_view token) {
   if (error != TokenError::kNone) return {error, 0, 0};
   rtl::ClearFloatStatus();
   const double value = rtl::DecimalToDouble(parsed);
-  return {error, std::bit_cast<uint64_t>(value), rtl::GetFloatStatus()};
+  return {error, rtl::BitCast<uint64_t>(value), rtl::GetFloatStatus()};
 }
 
 // A token read both ways: by parts, and by the public entry, which reads a short token straight
@@ -78,7 +78,7 @@ Reading ReadToken(std::string_view token) {
   double value = 0;
   const TokenError error =
       rtl::ReadNumber(reinterpret_cast<const uint8_t*>(token.data()), token.size(), &value);
-  const Reading whole = {error, error == TokenError::kNone ? std::bit_cast<uint64_t>(value) : 0,
+  const Reading whole = {error, error == TokenError::kNone ? rtl::BitCast<uint64_t>(value) : 0,
                          error == TokenError::kNone ? rtl::GetFloatStatus() : 0};
   EXPECT_TRUE(whole.error == parts.error && whole.bits == parts.bits && whole.flags == parts.flags)
       << "token \"" << token << "\" (" << Hex(token) << "): ReadNumber gives " << std::hex

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <exception>
 #include <new>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "fake_os.h"
+#include "report_text.h"
 #include "rtl/io/os.h"
 #include "rtl/io/stream.h"
 #include "rtl/io/text.h"
@@ -17,9 +17,12 @@
 
 namespace {
 
+namespace messages = rtl::messages;
 using rtl_test::ExitCalled;
 using rtl_test::FakeOs;
 using rtl_test::FakeSystem;
+using rtl_test::InOutMessage;
+using rtl_test::IsReport;
 
 // Whether an exception was being handled when the process was ended.
 bool g_exception_alive_at_exit = false;
@@ -41,11 +44,6 @@ int RunOnFake(FakeSystem* system, void (*main_block)()) {
     return exit.code;
   }
   return -1;
-}
-
-std::string ReportPattern(const char* class_name, const char* message) {
-  return std::string("Exception ") + class_name + " in module pwcalc at [0-9A-F]{8,}\\.\r\n" +
-         message + "\r\n";
 }
 
 // ---- A failed write at every point of a table: nothing written twice, nothing lost before it --
@@ -94,8 +92,8 @@ TEST(StreamFaults, WriteFailingAtEachBlockKeepsEveryBlockBeforeItOnce) {
     EXPECT_EQ(system.Output(), g_table.substr(0, 128 * (failing - 1)));
     EXPECT_EQ(system.output_write_calls, failing) << "a write after the failed one";
     ASSERT_EQ(system.error_writes.size(), 2u);
-    EXPECT_TRUE(std::regex_match(system.error_writes[0],
-                                 std::regex(ReportPattern("EInOutError", "I/O error 32\\."))))
+    EXPECT_TRUE(IsReport(system.error_writes[0], messages::kInOutError.class_name, "pwcalc",
+                         InOutMessage(32)))
         << system.error_writes[0];
     EXPECT_EQ(system.error_writes[1], "\r\n");
   }
@@ -108,8 +106,8 @@ struct FailureRow {
   void (*main_block)();
   const char* input;
   int fail_write_number;
-  const char* class_name;
-  const char* message;  // as a pattern
+  const messages::ExceptionText& text;
+  int code;  // the I/O code of an EInOutError
 };
 
 void ReadNumber() {
@@ -120,14 +118,15 @@ void ReadNumber() {
 const FailureRow kFailures[] = {
     // The I/O check after a read and after the final write-out; the message is held in the
     // exception object itself, so it must survive the object.
-    {"invalid number", ReadNumber, "1,5\n", 0, "EInOutError", "Invalid numeric input\\."},
-    {"failed final write-out", [] { rtl::Writeln(rtl::Text("held")); }, "", 1, "EInOutError",
-     "I/O error 32\\."},
+    {"invalid number", ReadNumber, "1,5\n", 0, messages::kInOutError,
+     messages::kInOutInvalidNumber},
+    {"failed final write-out", [] { rtl::Writeln(rtl::Text("held")); }, "", 1,
+     messages::kInOutError, 32},
     // A floating-point fault raised by the read.
-    {"overflow", ReadNumber, "1e999\n", 0, "EOverflow", "Floating point overflow\\."},
+    {"overflow", ReadNumber, "1e999\n", 0, messages::kOverflow, 0},
     // Exceptions the run-time does not raise itself.
-    {"out of memory", [] { throw std::bad_alloc(); }, "", 0, "EOutOfMemory", "Out of memory\\."},
-    {"unknown", [] { throw 42; }, "", 0, "Exception", "Unknown exception\\."},
+    {"out of memory", [] { throw std::bad_alloc(); }, "", 0, messages::kOutOfMemory, 0},
+    {"unknown", [] { throw 42; }, "", 0, messages::kUnknown, 0},
 };
 
 TEST(StreamFaults, ReportRunsAfterTheHandlerWithTheSameText) {
@@ -140,8 +139,9 @@ TEST(StreamFaults, ReportRunsAfterTheHandlerWithTheSameText) {
     EXPECT_EQ(RunOnFake(&system, row.main_block), 1);
     EXPECT_FALSE(g_exception_alive_at_exit) << "the process ended inside the exception's handler";
     ASSERT_EQ(system.error_writes.size(), 2u);
-    EXPECT_TRUE(std::regex_match(system.error_writes[0],
-                                 std::regex(ReportPattern(row.class_name, row.message))))
+    const std::string message =
+        row.text.message != nullptr ? row.text.message : InOutMessage(row.code);
+    EXPECT_TRUE(IsReport(system.error_writes[0], row.text.class_name, "pwcalc", message))
         << system.error_writes[0];
     EXPECT_EQ(system.error_writes[1], "\r\n");
   }

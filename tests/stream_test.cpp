@@ -345,7 +345,7 @@ TEST_F(StreamTest, MinusZeroKeepsItsSign) {
   system_.input_chunks = {"-0\n"};
   double x = 1;
   rtl::Read(x);
-  EXPECT_EQ(std::bit_cast<uint64_t>(x), 0x8000000000000000u);
+  EXPECT_EQ(rtl::BitCast<uint64_t>(x), 0x8000000000000000u);
 }
 
 }  // namespace

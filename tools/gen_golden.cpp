@@ -119,7 +119,7 @@ void Convert(const std::string& dir) {
   mpfr::Reference reference;
   OperandGenerator gen(25);
   for (int i = 0; i < 2 * kRandomPerOperation; ++i) {
-    const uint64_t d = std::bit_cast<uint64_t>(DoubleOperand(gen));
+    const uint64_t d = rtl::BitCast<uint64_t>(DoubleOperand(gen));
     const x87::Result want = x87::FromDouble(d);
     table.Line("fromdouble " + Hex64(d) + " " + Hex(want.z) + " " + FlagsHex(want.flags));
   }

@@ -52,7 +52,21 @@ inline std::string ParseStrings(const std::string& rest, int line_number,
       if (found == defined.end()) {
         Fail("line " + std::to_string(line_number) + ": " + name + " is not defined");
       }
-      bytes += found->second;
+      // NAME[N]: the first N bytes of the piece.
+      std::size_t length = found->second.size();
+      if (i < rest.size() && rest[i] == '[') {
+        const std::size_t close = rest.find(']', i);
+        const std::string count = rest.substr(i + 1, close - i - 1);
+        if (close == std::string::npos || count.empty() || count.size() > 9 ||
+            count.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoul(count) > length) {
+          Fail("line " + std::to_string(line_number) + ": " + name + "[N] needs N from 0 to " +
+               std::to_string(length));
+        }
+        length = std::stoul(count);
+        i = close + 1;
+      }
+      bytes.append(found->second, 0, length);
       continue;
     }
     if (rest[i] != '"') Fail("line " + std::to_string(line_number) + ": expected a string");

@@ -26,6 +26,8 @@
 //
 //   stdout opening "y=6.7778\r\n"
 //
+// and `NAME[N]` stands for the first N bytes of that piece (the output a fault cuts short).
+//
 // In the expected standard error, %MODULE% stands for the program's file name (with EXE-SUFFIX)
 // and %ADDR% for any 8 upper-case hexadecimal digits; in the expected standard output, %VERSION%
 // stands for the project's version and %DOCDIR% for its documents' folder below the install
@@ -53,21 +55,18 @@
 //                           expected stdout is those bytes and is compared
 //   remove-module           (between stdin lines, with stdin-kind pipe and module-name) the
 //                           same wait, then the driver removes the program's copy while it runs
-//   file-size-limit BYTES   (with stdout-kind file) standard output is a file that already
-//                           holds a filler of 1 MiB, opened for appending, and the program runs
-//                           with a file-size limit (RLIMIT_FSIZE) BYTES beyond it: a write beyond
-//                           those BYTES fails. (Files the process writes besides, such as
-//                           coverage counts, stay below the limit.) The filler is not compared.
+//   file-size-limit BYTES   (with stdout-kind file) standard output is appended to a 1 MiB
+//                           filler (not compared) under a file-size limit (RLIMIT_FSIZE) BYTES
+//                           beyond it, so a write past those BYTES fails; the process's other
+//                           files (coverage counts) stay below it
 //   stdin-repeat COUNT "s"  appends the string COUNT times to the standard input
-//   max-rss-growth-kb N     the case is run again with every stdin-repeat count at 1, and the
-//                           program's peak resident set may be at most N KiB above that run's
-//                           (the peak that Linux reports includes the spawning driver's pages
-//                           up to the exec, so the driver never holds the repeated input whole)
-//                           With RTL_E2E_BASELINE_DIVISOR=D in the environment, that run takes
-//                           every repeat count divided by D instead: a program under a JIT
-//                           (Node.js) grows by the same few megabytes of compiled code once its
-//                           read loop is hot, whatever the input's size, and its baseline must
-//                           have warmed up too.
+//   max-rss-growth-kb N     the case runs again with every stdin-repeat count at 1, and the
+//                           program's peak resident set may exceed that run's by at most N KiB.
+//                           Linux's peak includes the spawning driver's pages up to the exec, so
+//                           the driver never holds the repeated input whole. With
+//                           RTL_E2E_BASELINE_DIVISOR=D set, the baseline takes each count / D:
+//                           under a JIT (Node.js) a hot read loop adds the same few megabytes of
+//                           code whatever the input's size, and the baseline must warm up too.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>

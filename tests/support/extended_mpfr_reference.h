@@ -57,7 +57,7 @@ class Reference {
     ternary = mpfr_subnormalize(d_, ternary, MPFR_RNDN);
     *flags = Flags(ternary, tiny);
     const double value = mpfr_get_d(d_, MPFR_RNDN);
-    return std::bit_cast<uint64_t>(value);
+    return rtl::BitCast<uint64_t>(value);
   }
 
   // The exact value of a finite a.

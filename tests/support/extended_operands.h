@@ -375,7 +375,7 @@ inline double DoubleOperand(OperandGenerator& gen) {
       bits = gen.Bits() & 0x7FFFFFFFFFFFFFFFu;
       break;
   }
-  return std::bit_cast<double>(bits | sign);
+  return rtl::BitCast<double>(bits | sign);
 }
 
 // An extended value for the rounding to double: the double's range and just beyond, with

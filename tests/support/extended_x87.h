@@ -127,7 +127,7 @@ inline uint64_t ToDouble(Extended a, unsigned* flags) {
                    : [a] "m"(la)
                    : "st");
   *flags = status & 0x3Fu;
-  return std::bit_cast<uint64_t>(d);
+  return rtl::BitCast<uint64_t>(d);
 }
 
 // FXAM's answer for A in ST(0): the condition bits C3, C2 and C0 as 0b(C3)(C2)(C0), and C1, the

@@ -4,9 +4,13 @@ namespace rtl {
 
 namespace {
 
-// Writes the decimal digits of `value` at `out`, which has room for 11 bytes; returns the end.
+// The bytes of "-2147483648", the longest decimal form of an int.
+constexpr std::size_t kIntDecimalMax = 1 + std::numeric_limits<int>::digits10 + 1;
+
+// Writes the decimal digits of `value` at `out`, which has room for kIntDecimalMax bytes;
+// returns the end.
 char* WriteDecimal(int value, char* out) noexcept {
-  char digits[10];
+  char digits[kIntDecimalMax];
   int count = 0;
   // Work on the negative magnitude so that the most negative int needs no special case.
   int rest = value < 0 ? value : -value;
@@ -22,29 +26,16 @@ char* WriteDecimal(int value, char* out) noexcept {
 
 }  // namespace
 
-char* InOutErrorMessage(int code, char* out, std::size_t capacity) noexcept {
-  const char* fixed = nullptr;
+InOutMessage::InOutMessage(int code) noexcept : listed_(nullptr), generic_() {
   for (const messages::CodeMessage& entry : messages::kInOutMessages) {
-    if (entry.code == code) fixed = entry.message;
+    if (entry.code == code) listed_ = entry.message;
   }
-  char generic[24];
-  if (fixed == nullptr) {
-    constexpr std::size_t kPrefix = sizeof messages::kInOutOtherPrefix - 1;
-    for (std::size_t i = 0; i < kPrefix; ++i)
-      generic[i] = messages::kInOutOtherPrefix[i];
-    *WriteDecimal(code, generic + kPrefix) = '\0';
-    fixed = generic;
-  }
-  if (capacity == 0) return out;
-  std::size_t i = 0;
-  for (; i + 1 < capacity && fixed[i] != '\0'; ++i)
-    out[i] = fixed[i];
-  out[i] = '\0';
-  return out;
-}
-
-EInOutError::EInOutError(int code, const void* site) noexcept : Exception(site), code_(code) {
-  InOutErrorMessage(code, message_, sizeof message_);
+  if (listed_ != nullptr) return;
+  constexpr std::size_t kPrefix = sizeof messages::kInOutOtherPrefix - 1;
+  static_assert(kPrefix + kIntDecimalMax + 1 <= kGenericSize, "the generic form fits");
+  for (std::size_t i = 0; i < kPrefix; ++i)
+    generic_[i] = messages::kInOutOtherPrefix[i];
+  *WriteDecimal(code, generic_ + kPrefix) = '\0';
 }
 
 }  // namespace rtl

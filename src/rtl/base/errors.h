@@ -2,11 +2,13 @@
 //
 // Every failure of the programs is one of these exceptions, raised by the run-time and left
 // unhandled, so that the error report (error_report.h) ends the run. An exception carries its
-// class name and message as static or inline text, and the address of the statement that failed,
-// so that reporting it allocates nothing.
+// class name and message as pointers to the texts of messages.h (only an unlisted I/O code's
+// message is formed, in the object itself), and the address of the statement that failed, so
+// that reporting it allocates nothing and cuts no text.
 #pragma once
 
 #include <cstddef>
+#include <limits>
 
 #include "rtl/base/messages.h"
 
@@ -31,17 +33,35 @@ class Exception {
   const void* site_;
 };
 
+// The message of an I/O result code: its text in messages.h ("Read beyond end of file" for 100),
+// or for an unlisted code the generic form, held in the value ("I/O error 42"). A copy holds its
+// own.
+class InOutMessage {
+ public:
+  explicit InOutMessage(int code) noexcept;
+  const char* Text() const noexcept { return listed_ != nullptr ? listed_ : generic_; }
+
+ private:
+  // The prefix, a sign and the digits of any int, and the NUL.
+  static constexpr std::size_t kGenericSize =
+      sizeof messages::kInOutOtherPrefix + 1 + std::numeric_limits<int>::digits10 + 1;
+
+  const char* listed_;  // the text of messages.h, or nullptr for the generic form
+  char generic_[kGenericSize];
+};
+
 // A console read or write whose I/O result was not 0.
 class EInOutError final : public Exception {
  public:
-  EInOutError(int code, const void* site) noexcept;
+  EInOutError(int code, const void* site) noexcept : Exception(site), code_(code), message_(code) {}
   const char* ClassName() const noexcept override { return messages::kInOutError.class_name; }
-  const char* Message() const noexcept override { return message_; }
+  const char* Message() const noexcept override { return message_.Text(); }
   int code() const noexcept { return code_; }
+  const InOutMessage& message() const noexcept { return message_; }
 
  private:
   int code_;
-  char message_[24];  // "I/O error -2147483648" fits
+  InOutMessage message_;
 };
 
 // An exception whose class name and message are fixed texts of messages.h.
@@ -61,9 +81,5 @@ using EOverflow = FixedTextException<messages::kOverflow>;
 using EOutOfMemory = FixedTextException<messages::kOutOfMemory>;
 // An exception of a kind the run-time does not raise itself, reported in its place.
 using EUnknown = FixedTextException<messages::kUnknown>;
-
-// The message of an I/O result code: "Read beyond end of file" for 100, "I/O error 42" for an
-// unlisted 42. Writes at most `capacity` bytes including the terminating NUL; returns `out`.
-char* InOutErrorMessage(int code, char* out, std::size_t capacity) noexcept;
 
 }  // namespace rtl

@@ -44,6 +44,10 @@ inline constexpr ExceptionText kOverflow = {"EOverflow", "Floating point overflo
 inline constexpr ExceptionText kOutOfMemory = {"EOutOfMemory", "Out of memory"};
 // An exception of a kind the run-time does not raise itself.
 inline constexpr ExceptionText kUnknown = {"Exception", "Unknown exception"};
+// All of them.
+inline constexpr const ExceptionText* kExceptionTexts[] = {
+    &kInOutError, &kInvalidOp, &kZeroDivide, &kOverflow, &kOutOfMemory, &kUnknown,
+};
 
 // ---- The error report ------------------------------------------------------------------------
 // "Exception <class> in module <module> at <offset>." CR LF "<message><dot>" CR LF, then a

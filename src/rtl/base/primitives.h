@@ -12,9 +12,11 @@
 #pragma once
 
 #include <bit>
+#include <cassert>
 #include <concepts>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
 
 // ---- Which spelling -------------------------------------------------------------------------
@@ -45,10 +47,14 @@
 // A function inlined into every caller, so that the caller's return address is the one seen.
 #define RTL_ALWAYS_INLINE __attribute__((always_inline)) inline
 #define RTL_UNREACHABLE() __builtin_unreachable()
+// A condition as likely true as false, which no predictor learns: the compiler then prefers a
+// conditional move to a branch on it.
+#define RTL_UNPREDICTABLE(cond) __builtin_expect_with_probability((cond), 1, 0.5)
 #else
 #define RTL_NOINLINE
 #define RTL_ALWAYS_INLINE inline
 #define RTL_UNREACHABLE() ::rtl::Unreachable()
+#define RTL_UNPREDICTABLE(cond) (cond)
 #endif
 
 // WebAssembly code has no address: there Clang's return address asks the JavaScript engine for a
@@ -65,15 +71,17 @@
 #define RTL_CALL_SITE() static_cast<const void*>(nullptr)
 #endif
 
-// std::bit_cast where the C++ library lacks it (libc++ before version 14, Emscripten 3.1's): the
+namespace rtl {
+
+// The bits of one trivially copyable value as another type of the same size: std::bit_cast where
+// the C++ library has it (libc++ before version 14 and Emscripten 3.1's lack it), else the
 // compiler's own form of it, or a copy of the bytes.
-#if !defined(__cpp_lib_bit_cast)
-#include <cstring>
-namespace std {
 template <class To, class From>
-requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
-         is_trivially_copyable_v<From>) constexpr To bit_cast(const From& from) noexcept {
-#if RTL_GNU_EXTENSIONS
+requires(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> &&
+         std::is_trivially_copyable_v<From>) constexpr To BitCast(const From& from) noexcept {
+#if defined(__cpp_lib_bit_cast)
+  return std::bit_cast<To>(from);
+#elif RTL_GNU_EXTENSIONS
   return __builtin_bit_cast(To, from);
 #else
   To to;
@@ -81,8 +89,8 @@ requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
   return to;
 #endif
 }
-}  // namespace std
-#endif
+
+}  // namespace rtl
 
 // On the declaration of a run-time routine that reports its call site: no two calls of it are
 // merged into one, so that every caller's line keeps a call of its own, whose return address
@@ -299,9 +307,11 @@ constexpr uint64_t MulHigh64(uint64_t a, uint64_t b) {
   return a1 * b1 + (p10 >> 32) + (mid >> 32);
 }
 
-// The high word of a * b for b < 2^32, from two products: a's halves times b, the lower one's
-// high half carried into the upper one (at most (2^32 - 1)^2 + 2^32 - 1, below 2^64).
+// The high word of a * b for b < 2^32 (asserted: a wider b wraps the pieces), from two products:
+// a's halves times b, the lower one's high half carried into the upper one (at most
+// (2^32 - 1)^2 + 2^32 - 1, below 2^64).
 constexpr uint64_t MulHigh64By32(uint64_t a, uint64_t b) {
+  assert(b >> 32 == 0);
   return ((a >> 32) * b + ((a & 0xFFFFFFFF) * b >> 32)) >> 32;
 }
 
@@ -393,8 +403,9 @@ inline constexpr uint128 Mul64To128(uint64_t a, uint64_t b) {
 inline constexpr uint64_t MulHigh64(uint64_t a, uint64_t b) {
   return static_cast<uint64_t>((static_cast<uint128>(a) * b) >> 64);
 }
-// The same for b < 2^32: one product here too.
+// The same for b < 2^32 (asserted, as the standard form needs it): one product here too.
 inline constexpr uint64_t MulHigh64By32(uint64_t a, uint64_t b) {
+  assert(b >> 32 == 0);
   return MulHigh64(a, b);
 }
 #else
@@ -490,6 +501,23 @@ inline QuotientRemainder DivRem128By64(uint64_t hi, uint64_t lo, const Divisor64
 #else
   return portable::DivRem128By64(hi, lo, d);
 #endif
+}
+
+// ---- Selects without a branch ---------------------------------------------------------------
+//
+// For a condition that follows the data, which no predictor learns (which operand is the larger,
+// a carry): masks in place of ?:, which a compiler may turn into a branch. Standard C++, the one
+// form on every compiler.
+
+// All ones when bit is true, else 0.
+template <std::unsigned_integral T>
+inline constexpr T MaskFromBit(bool bit) {
+  return T{0} - static_cast<T>(bit);
+}
+// cond ? a : b.
+template <std::unsigned_integral T>
+inline constexpr T Select(bool cond, T a, T b) {
+  return b ^ ((a ^ b) & MaskFromBit<T>(cond));
 }
 
 // ---- Fractions -----------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // Internals of text → real: the token and its scaling, inline, for the reader's own entry
-// (real_read.cpp), its unit test and its benchmarks; and which way the scaling found a token's
-// value. Nothing of another layer includes this header.
+// (real_read.cpp), its unit test and its benchmarks. Nothing of another layer includes this
+// header.
 #pragma once
 
 #include <cstddef>
@@ -28,8 +28,5 @@ inline TokenError ReadNumberInline(const uint8_t* text, std::size_t length, doub
   if (reader::ReadShort(text, length, value)) return TokenError::kNone;
   return ReadLongerInline(text, length, value);
 }
-
-// DecimalToDouble, telling which way it went.
-double DecimalToDoubleTraced(const NumberToken& token, ReadPath* path);
 
 }  // namespace rtl

@@ -24,7 +24,7 @@
 #include "rtl/base/primitives.h"
 
 #include "rtl/convert/pow10_table.h"
-#include "rtl/convert/real_read_internal.h"
+#include "rtl/convert/real_read_scale.h"
 #include "rtl/extended/extended_internal.h"
 
 namespace rtl::reader {
@@ -144,7 +144,7 @@ double DecimalToDoubleAny(const NumberToken& token, ReadPath* path) {
   const bool sign = token.negative;
   const int count = token.digit_count;
   Note(path, ReadPath::kKnown);
-  if (count == 0) return std::bit_cast<double>(sign ? uint64_t{1} << 63 : uint64_t{0});
+  if (count == 0) return rtl::BitCast<double>(sign ? uint64_t{1} << 63 : uint64_t{0});
 
   // M_ext == sig × 2^e2, sig normalized.
   uint64_t sig;

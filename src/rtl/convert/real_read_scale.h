@@ -260,7 +260,7 @@ inline bool ReadShort(const uint8_t* text, std::size_t length, double* value) {
                ? DoubleBits(word.negative, -shift - 64, sig >> 11)  // 27 bits at most: exact
                : ScaleSmallToDoubleBits(word.negative, sig, -shift, -word.fraction, nullptr);
   }
-  *value = std::bit_cast<double>(bits);
+  *value = rtl::BitCast<double>(bits);
   return true;
 }
 
@@ -318,18 +318,18 @@ inline Extended Scale(bool sign, uint64_t sig, int32_t e2, int32_t k, ReadPath* 
 RTL_ALWAYS_INLINE double ScaleHead(bool negative, uint64_t head, int32_t k, ReadPath* path) {
   const int shift = CountLeadingZerosNonZero64(head);
   if (k >= -kPow5Max && k <= kPow5Max) {
-    return std::bit_cast<double>(ScaleSmallToDoubleBits(negative, head << shift, -shift, k, path));
+    return rtl::BitCast<double>(ScaleSmallToDoubleBits(negative, head << shift, -shift, k, path));
   }
   // The truncated product as in ScaleTruncated, and both roundings in one step where the
   // double is normal; everything else through the extended value.
   const TruncatedProduct product = TimesTruncatedPow10(head << shift, -shift, k);
   if (TruncatedExtraDecides(product.extra) && DoubleIsNormal(product.e)) {
     Note(path, ReadPath::kTruncated);
-    return std::bit_cast<double>(
+    return rtl::BitCast<double>(
         RoundTwiceToDoubleBits(negative, product.e, product.hi, product.extra, true));
   }
   const Extended z = Scale(negative, head << shift, -shift, k, path);
-  return std::bit_cast<double>(ext::RoundPackToDoubleBits(z.sign(), z.exp(), z.sig(), false));
+  return rtl::BitCast<double>(ext::RoundPackToDoubleBits(z.sign(), z.exp(), z.sig(), false));
 }
 
 // Whether a token's power of ten has a product: from kExp10Zero and kExp10Overflow on the
@@ -354,7 +354,7 @@ inline bool ReadHead(const uint8_t* text, std::size_t length, double* value) {
   HeadToken token;
   if (!ReadHeadToken(text, length, &token)) return false;
   if (token.head == 0) {
-    *value = std::bit_cast<double>(static_cast<uint64_t>(token.negative) << 63);
+    *value = rtl::BitCast<double>(static_cast<uint64_t>(token.negative) << 63);
     return true;
   }
   if (!HasProduct(token.exp10)) return false;
@@ -368,5 +368,8 @@ inline bool ReadHead(const uint8_t* text, std::size_t length, double* value) {
 inline double DecimalToDouble(const NumberToken& token) {
   return reader::Convert(token, nullptr);
 }
+
+// DecimalToDouble, telling which way it went (real_read_scale.cpp).
+double DecimalToDoubleTraced(const NumberToken& token, ReadPath* path);
 
 }  // namespace rtl

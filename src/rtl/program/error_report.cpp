@@ -1,5 +1,7 @@
 #include "rtl/program/error_report.h"
 
+#include <algorithm>
+
 #include "rtl/base/messages.h"
 #include "rtl/io/stream.h"
 
@@ -31,6 +33,42 @@ struct ReportBuffer {
   }
 };
 
+constexpr std::size_t Length(const char* text) {
+  std::size_t length = 0;
+  while (text[length] != '\0')
+    ++length;
+  return length;
+}
+
+// The longest class name and the longest message of messages.h (an unlisted I/O code's message
+// is its prefix and an int), which the report holds whole.
+constexpr std::size_t LongestClassName() {
+  std::size_t longest = 0;
+  for (const messages::ExceptionText* text : messages::kExceptionTexts)
+    longest = std::max(longest, Length(text->class_name));
+  return longest;
+}
+constexpr std::size_t LongestMessage() {
+  std::size_t longest = Length(messages::kInOutOtherPrefix) + Length("-2147483648");
+  for (const messages::ExceptionText* text : messages::kExceptionTexts) {
+    if (text->message != nullptr) longest = std::max(longest, Length(text->message));
+  }
+  for (const messages::CodeMessage& entry : messages::kInOutMessages)
+    longest = std::max(longest, Length(entry.message));
+  return longest;
+}
+
+// The room of the module's name and of the whole report.
+constexpr std::size_t kModuleNameRoom = 512;
+constexpr std::size_t kReportRoom = 1024;
+static_assert(sizeof messages::kReportException + LongestClassName() +
+                      sizeof messages::kReportInModule + kModuleNameRoom +
+                      sizeof messages::kReportAt + 2 * sizeof(uintptr_t) +
+                      2 * (sizeof messages::kReportDot + sizeof messages::kLineEnd) +
+                      LongestMessage() <=
+                  kReportRoom,
+              "a report of any text of messages.h fits its buffer");
+
 }  // namespace
 
 // `out` is written through `report`, which the check does not follow.
@@ -49,9 +87,7 @@ std::size_t FormatErrorReport(const Exception& e, const char* module_name, uintp
   report.Append(messages::kLineEnd);
   const char* message = e.Message();
   report.Append(message);
-  std::size_t message_length = 0;
-  while (message[message_length] != '\0')
-    ++message_length;
+  const std::size_t message_length = Length(message);
   if (message_length > 0 && message[message_length - 1] != '.') report.Append(messages::kReportDot);
   report.Append(messages::kLineEnd);
   return report.length;
@@ -61,9 +97,9 @@ void ReportErrorAndExit(const Exception& e, const os::Os& os) {
   // The program's own output comes before the report. If it cannot be written, it is dropped:
   // the report of the first failure is what matters.
   Output().Flush();
-  char module_name[512];
+  char module_name[kModuleNameRoom];
   os.module_name(module_name, sizeof module_name);
-  char text[1024];
+  char text[kReportRoom];
   const std::size_t length = FormatErrorReport(e, module_name, os.module_base(), text, sizeof text);
   os.ansi_to_oem(text, length);
   // The report's own text is ASCII, which a terminal's translation would leave as it is; the

@@ -21,24 +21,25 @@ void CloseStandardStreams(const void* site) {
   CheckInOut(site);
 }
 
-// What the report needs of an exception, copied out of its handler. The report then runs after the
+// What the report needs of an exception, kept beyond its handler. The report then runs after the
 // handler has ended and released the exception object, so that the process ends with nothing of
-// its own left allocated.
+// its own left allocated. The class name and a fixed message are static texts; an I/O error's
+// message may be held in the object, and is copied.
 class Failure final : public Exception {
  public:
-  explicit Failure(const Exception& e) noexcept : Exception(e.site()), class_name_(e.ClassName()) {
-    const char* message = e.Message();
-    std::size_t i = 0;
-    for (; message[i] != '\0' && i + 1 < sizeof message_; ++i)
-      message_[i] = message[i];
-    message_[i] = '\0';
-  }
+  explicit Failure(const Exception& e) noexcept
+      : Exception(e.site()), class_name_(e.ClassName()), message_(e.Message()) {}
+  explicit Failure(const EInOutError& e) noexcept
+      : Exception(e.site()), class_name_(e.ClassName()), in_out_message_(e.message()) {}
   const char* ClassName() const noexcept override { return class_name_; }
-  const char* Message() const noexcept override { return message_; }
+  const char* Message() const noexcept override {
+    return in_out_message_ ? in_out_message_->Text() : message_;
+  }
 
  private:
-  const char* class_name_;  // every class name is a string literal
-  char message_[64];        // the longest message has 32 bytes
+  const char* class_name_;
+  const char* message_ = nullptr;
+  std::optional<InOutMessage> in_out_message_;
 };
 
 }  // namespace
@@ -53,6 +54,8 @@ RTL_NOINLINE void RunProgram(void (*main_block)(), const os::Os& os) {
   try {
     main_block();
     CloseStandardStreams(end_site);
+  } catch (const EInOutError& e) {
+    failure.emplace(e);
   } catch (const Exception& e) {
     failure.emplace(e);
   } catch (const std::bad_alloc&) {
