@@ -26,7 +26,7 @@ using rtl::Extended;
 // divides by zero.
 std::vector<Extended> RandomOperands(uint64_t seed) {
   std::mt19937_64 random(seed);
-  std::vector<Extended> values(kBatch);
+  std::vector<Extended> values(static_cast<std::size_t>(g_pool));
   for (Extended& v : values) {
     const uint64_t r = random();
     const auto exp = static_cast<uint16_t>(16383 - 64 + static_cast<int>(r % 129));
@@ -40,7 +40,7 @@ std::vector<Extended> RandomOperands(uint64_t seed) {
 std::vector<Extended> CosArguments(double low, double high, uint64_t seed) {
   std::mt19937_64 random(seed);
   std::uniform_real_distribution<double> uniform(low, high);
-  std::vector<Extended> values(kBatch);
+  std::vector<Extended> values(static_cast<std::size_t>(g_pool));
   for (Extended& v : values)
     v = Extended::FromDouble(uniform(random));
   return values;
@@ -62,9 +62,12 @@ std::vector<long double> ToLong(const std::vector<Extended>& values) {
 template <class T, class Op>
 void RunBinary(benchmark::State& state, const std::vector<T>& a, const std::vector<T>& b, Op op) {
   std::vector<T> z(kBatch);
+  Batches batches;
   for (auto _ : state) {
+    const T* const x = a.data() + batches.Next();
+    const T* const y = b.data() + (x - a.data());
     for (int i = 0; i < kBatch; ++i)
-      z[i] = op(a[i], b[i]);
+      z[i] = op(x[i], y[i]);
     benchmark::DoNotOptimize(z.data());
     benchmark::ClobberMemory();
   }
@@ -74,9 +77,11 @@ void RunBinary(benchmark::State& state, const std::vector<T>& a, const std::vect
 template <class T, class R, class Op>
 void RunUnary(benchmark::State& state, const std::vector<T>& a, Op op) {
   std::vector<R> z(kBatch);
+  Batches batches;
   for (auto _ : state) {
+    const T* const x = a.data() + batches.Next();
     for (int i = 0; i < kBatch; ++i)
-      z[i] = op(a[i]);
+      z[i] = op(x[i]);
     benchmark::DoNotOptimize(z.data());
     benchmark::ClobberMemory();
   }
@@ -100,19 +105,17 @@ using rtl::test::kOperations;
 template <std::size_t I>
 void RegisterOperation(const Section& section) {
   const std::string group = kOperations[I].name;
-  benchmark::RegisterBenchmark(
-      BenchName(section.name, group, "rtl").c_str(), [](benchmark::State& state) {
-        RunBinary(state, OperandsA(), OperandsB(),
-                  [](Extended a, Extended b) { return kOperations[I].ours(a, b); });
-      });
+  Register(BenchName(section.name, group, "rtl"), [](benchmark::State& state) {
+    RunBinary(state, OperandsA(), OperandsB(),
+              [](Extended a, Extended b) { return kOperations[I].ours(a, b); });
+  });
 #if defined(RTL_BENCH_X87)
-  benchmark::RegisterBenchmark(
-      BenchName(section.name, group, "x87").c_str(), [](benchmark::State& state) {
-        static const std::vector<long double> a = ToLong(OperandsA());
-        static const std::vector<long double> b = ToLong(OperandsB());
-        RunBinary(state, a, b,
-                  [](long double p, long double q) { return kOperations[I].native(p, q); });
-      });
+  Register(BenchName(section.name, group, "x87"), [](benchmark::State& state) {
+    static const std::vector<long double> a = ToLong(OperandsA());
+    static const std::vector<long double> b = ToLong(OperandsB());
+    RunBinary(state, a, b,
+              [](long double p, long double q) { return kOperations[I].native(p, q); });
+  });
 #endif
 }
 
@@ -141,19 +144,21 @@ Section RegisterExtendedBenchmarks() {
                   groups,
                   {"rtl", "x87"},
                   {{"rtl", "x87"}},
-                  {{{"rtl", "x87"}, 2.0, arithmetic}},
+                  {{{"rtl", "x87"}, 2.0, arithmetic},
+                   {{"rtl", "x87"}, 1.3, {"add", "sub", "mul"}},
+                   {{"rtl", "x87"}, 1.5, {"div", "to_double"}}},
                   {}};
   auto name = [&](const char* group, const char* impl) {
     return BenchName(section.name, group, impl);
   };
   RegisterOperations(section, std::make_index_sequence<std::size(kOperations)>());
-  benchmark::RegisterBenchmark(name("cos_table", "rtl").c_str(), [](benchmark::State& state) {
+  Register(name("cos_table", "rtl"), [](benchmark::State& state) {
     RunUnary<Extended, Extended>(state, kCosTable, [](Extended a) { return rtl::Cos(a); });
   });
-  benchmark::RegisterBenchmark(name("cos_2^20", "rtl").c_str(), [](benchmark::State& state) {
+  Register(name("cos_2^20", "rtl"), [](benchmark::State& state) {
     RunUnary<Extended, Extended>(state, kCosWide, [](Extended a) { return rtl::Cos(a); });
   });
-  benchmark::RegisterBenchmark(name("to_double", "rtl").c_str(), [](benchmark::State& state) {
+  Register(name("to_double", "rtl"), [](benchmark::State& state) {
     RunUnary<Extended, double>(state, kA, [](Extended a) { return rtl::ToDouble(a); });
   });
 #if defined(RTL_BENCH_X87)
@@ -162,14 +167,38 @@ Section RegisterExtendedBenchmarks() {
   static const std::vector<long double> kLongCosWide = ToLong(kCosWide);
   using L = long double;
   // glibc's cosl: the x87 fcos with a reduction of its own for large arguments.
-  benchmark::RegisterBenchmark(name("cos_table", "x87").c_str(), [](benchmark::State& state) {
+  Register(name("cos_table", "x87"), [](benchmark::State& state) {
     RunUnary<L, L>(state, kLongCosTable, [](L a) { return cosl(a); });
   });
-  benchmark::RegisterBenchmark(name("cos_2^20", "x87").c_str(), [](benchmark::State& state) {
+  Register(name("cos_2^20", "x87"), [](benchmark::State& state) {
     RunUnary<L, L>(state, kLongCosWide, [](L a) { return cosl(a); });
   });
-  benchmark::RegisterBenchmark(name("to_double", "x87").c_str(), [](benchmark::State& state) {
+  Register(name("to_double", "x87"), [](benchmark::State& state) {
     RunUnary<L, double>(state, kLongA, [](L a) { return static_cast<double>(a); });
+  });
+#endif
+  // The loop-only runs, one for each loop above.
+  Register(name("loop", "rtl"), [](benchmark::State& state) {
+    RunBinary(state, OperandsA(), OperandsB(), [](Extended a, Extended) { return Opaque(a); });
+  });
+  Register(name("loop_cos", "rtl"), [](benchmark::State& state) {
+    RunUnary<Extended, Extended>(state, kCosTable, [](Extended a) { return Opaque(a); });
+  });
+  Register(name("loop_to_double", "rtl"), [](benchmark::State& state) {
+    RunUnary<Extended, double>(state, kA,
+                               [](Extended a) { return Opaque(rtl::BitCast<double>(a.sig())); });
+  });
+#if defined(RTL_BENCH_X87)
+  Register(name("loop", "x87"), [](benchmark::State& state) {
+    static const std::vector<long double> a = ToLong(OperandsA());
+    static const std::vector<long double> b = ToLong(OperandsB());
+    RunBinary(state, a, b, [](L p, L) { return Opaque(p); });
+  });
+  Register(name("loop_cos", "x87"), [](benchmark::State& state) {
+    RunUnary<L, L>(state, kLongCosTable, [](L a) { return Opaque(a); });
+  });
+  Register(name("loop_to_double", "x87"), [](benchmark::State& state) {
+    RunUnary<L, double>(state, kLongA, [](L) { return Opaque(0.0); });
   });
 #else
   std::printf("No x87 unit on this host: the extended operations run without a reference.\n");

@@ -135,8 +135,19 @@ int main(int argc, char** argv) {
   args.push_back(repetitions);
   args.push_back(min_time);
   args.push_back(interleave);
-  for (int i = 1; i < argc; ++i)
-    args.push_back(argv[i]);
+  // --iterations=N and --pool=N are ours (bench.h); the rest go to Google Benchmark.
+  const std::string iterations = "--iterations=";
+  const std::string pool = "--pool=";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind(iterations, 0) == 0) {
+      bench::g_fixed_iterations = std::stoll(arg.substr(iterations.size()));
+    } else if (arg.rfind(pool, 0) == 0) {
+      bench::g_pool = std::max(std::stoi(arg.substr(pool.size())), bench::kBatch);
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;

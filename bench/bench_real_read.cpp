@@ -47,7 +47,7 @@ void AddDigits(std::mt19937_64& random, int n, int point, TokenText* token) {
 std::vector<std::string> ShortTokens() {
   std::mt19937_64 random(0x5EED0001);
   std::vector<std::string> tokens;
-  for (int i = 0; i < kBatch; ++i) {
+  for (int i = 0; i < g_pool; ++i) {
     TokenText token;
     if (random() % 3 == 0) token.Add('-');
     const int n = 1 + static_cast<int>(random() % 6);
@@ -63,7 +63,7 @@ std::vector<std::string> ShortTokens() {
 std::vector<std::string> UpTo19DigitTokens() {
   std::mt19937_64 random(0x5EED0002);
   std::vector<std::string> tokens;
-  for (int i = 0; i < kBatch; ++i) {
+  for (int i = 0; i < g_pool; ++i) {
     TokenText token;
     if (random() % 2 == 0) token.Add('-');
     const int n = 1 + static_cast<int>(random() % 19);
@@ -83,10 +83,10 @@ std::vector<std::string> UpTo19DigitTokens() {
 std::vector<std::string> RoundTripTokens(bool whole_range) {
   std::mt19937_64 random(whole_range ? 0x5EED0004 : 0x5EED0003);
   std::vector<std::string> tokens;
-  while (tokens.size() < kBatch) {
+  while (tokens.size() < static_cast<std::size_t>(g_pool)) {
     double v;
     if (whole_range) {
-      v = std::bit_cast<double>(random());
+      v = rtl::BitCast<double>(random());
       if (!(v == v) || v - v != 0) continue;  // NaN or infinity
     } else {
       v = static_cast<double>(random() >> 11) * 0x1p-53;  // uniform in [0, 1)
@@ -100,10 +100,12 @@ std::vector<std::string> RoundTripTokens(bool whole_range) {
 
 template <class Read>
 void Run(benchmark::State& state, const std::vector<std::string>& tokens, Read read) {
+  Batches batches;
   for (auto _ : state) {
     uint64_t bits = 0;  // joins the results without a chain of floating-point additions
-    for (const std::string& token : tokens)
-      bits ^= std::bit_cast<uint64_t>(read(token));
+    const std::string* const batch = tokens.data() + batches.Next();
+    for (int i = 0; i < kBatch; ++i)
+      bits ^= rtl::BitCast<uint64_t>(read(batch[i]));
     benchmark::DoNotOptimize(bits);
   }
   state.SetItemsProcessed(state.iterations() * kBatch);
@@ -156,26 +158,27 @@ Section RegisterReadBenchmarks() {
                   {},
                   {"rtl", "strtod", "from_chars", "fast_float"},
                   {{"rtl", "strtod"}, {"rtl", "from_chars"}, {"rtl", "fast_float"}},
-                  {{{"rtl", "strtod"}, 1.0, {}}, {{"rtl", "fast_float"}, 1.5, {}}},
+                  {{{"rtl", "strtod"}, 1.0, {}},
+                   {{"rtl", "fast_float"}, 1.5, {}},
+                   {{"rtl", "fast_float"}, 1.3, {"short_1-6"}}},
                   {}};
   for (const Set& set : kSets) {
     section.groups.push_back(set.name);
     section.notes.push_back(PathRates(set.name, set.tokens));
     const std::vector<std::string>* tokens = &set.tokens;
     auto name = [&](const char* impl) { return BenchName(section.name, set.name, impl); };
-    benchmark::RegisterBenchmark(
-        name("rtl").c_str(), [tokens](benchmark::State& state) { Run(state, *tokens, ReadOurs); });
-    benchmark::RegisterBenchmark(name("strtod").c_str(), [tokens](benchmark::State& state) {
+    Register(name("rtl"), [tokens](benchmark::State& state) { Run(state, *tokens, ReadOurs); });
+    Register(name("strtod"), [tokens](benchmark::State& state) {
       Run(state, *tokens, [](const std::string& t) { return std::strtod(t.c_str(), nullptr); });
     });
-    benchmark::RegisterBenchmark(name("from_chars").c_str(), [tokens](benchmark::State& state) {
+    Register(name("from_chars"), [tokens](benchmark::State& state) {
       Run(state, *tokens, [](const std::string& t) {
         double v = 0;
         std::from_chars(t.data(), t.data() + t.size(), v);
         return v;
       });
     });
-    benchmark::RegisterBenchmark(name("fast_float").c_str(), [tokens](benchmark::State& state) {
+    Register(name("fast_float"), [tokens](benchmark::State& state) {
       Run(state, *tokens, [](const std::string& t) {
         double v = 0;
         fast_float::from_chars(t.data(), t.data() + t.size(), v);
@@ -183,6 +186,11 @@ Section RegisterReadBenchmarks() {
       });
     });
   }
+  // The loop-only run: the same loop, the token only looked at.
+  Register(BenchName(section.name, "loop", "all"), [](benchmark::State& state) {
+    Run(state, kSets[0].tokens,
+        [](const std::string& t) { return static_cast<double>(Opaque(t.size())); });
+  });
   return section;
 }
 

@@ -36,7 +36,7 @@ constexpr Range kRanges[] = {
 
 std::vector<double> RandomDoubles(const Range& range) {
   std::mt19937_64 random(0x5EED0000u + static_cast<unsigned>(range.low_log2 + 2000));
-  std::vector<double> values(kBatch);
+  std::vector<double> values(static_cast<std::size_t>(g_pool));
   for (double& v : values) {
     const uint64_t r = random();
     const int64_t exp =
@@ -44,7 +44,7 @@ std::vector<double> RandomDoubles(const Range& range) {
         static_cast<int64_t>(r % static_cast<uint64_t>(range.high_log2 - range.low_log2));
     const uint64_t fraction = random() & ((uint64_t{1} << 52) - 1);
     const uint64_t sign = (r >> 63) << 63;
-    v = std::bit_cast<double>(sign | (static_cast<uint64_t>(exp + 1023) << 52) | fraction);
+    v = rtl::BitCast<double>(sign | (static_cast<uint64_t>(exp + 1023) << 52) | fraction);
   }
   return values;
 }
@@ -66,10 +66,12 @@ template <class Format>
 void Run(benchmark::State& state, const std::vector<double>& values, Format format) {
   // Room for snprintf's and to_chars' widest text: 309 integer digits, the point, 4 decimals.
   char buffer[400];
+  Batches batches;
   for (auto _ : state) {
     std::size_t total = 0;
-    for (const double v : values) {
-      total += format(v, buffer);
+    const double* const batch = values.data() + batches.Next();
+    for (int i = 0; i < kBatch; ++i) {
+      total += format(batch[i], buffer);
       benchmark::DoNotOptimize(buffer);
     }
     benchmark::DoNotOptimize(total);
@@ -88,7 +90,9 @@ Section RegisterTextBenchmarks() {
                    {"rtl_w2d2", "to_chars_2"},
                    {"rtl_w2d2", "to_chars_4"},
                    {"rtl_d4", "snprintf_4"}},
-                  {{{"rtl_d4", "to_chars_4"}, 1.0, {}}, {{"rtl_w2d2", "to_chars_2"}, 1.0, {}}},
+                  {{{"rtl_d4", "to_chars_4"}, 1.0, {}},
+                   {{"rtl_w2d2", "to_chars_2"}, 1.0, {}},
+                   {{"rtl_d4", "to_chars_4"}, 0.6, {"[2^53,2^70)"}}},
                   {}};
   for (const Range& range : kRanges) {
     section.groups.push_back(range.name);
@@ -100,8 +104,8 @@ Section RegisterTextBenchmarks() {
       int wide = 0;
       int exact = 0;
       for (const double v : *values) {
-        const uint64_t bits = std::bit_cast<uint64_t>(v) & ~(uint64_t{1} << 63);
-        if (std::bit_cast<double>(bits) < 1e18) continue;
+        const uint64_t bits = rtl::BitCast<uint64_t>(v) & ~(uint64_t{1} << 63);
+        if (rtl::BitCast<double>(bits) < 1e18) continue;
         bool used = false;
         rtl::real_text::ExpandWide((bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52),
                                    static_cast<int>(bits >> 52) - 1075, &used);
@@ -116,30 +120,36 @@ Section RegisterTextBenchmarks() {
       section.notes.push_back(line);
     }
     auto name = [&](const char* impl) { return BenchName(section.name, range.name, impl); };
-    benchmark::RegisterBenchmark(name("rtl_d4").c_str(), [values](benchmark::State& state) {
+    Register(name("rtl_d4"), [values](benchmark::State& state) {
       Run(state, *values, [](double v, char* out) { return FormatField(v, 0, 4, out); });
     });
-    benchmark::RegisterBenchmark(name("rtl_w2d2").c_str(), [values](benchmark::State& state) {
+    Register(name("rtl_w2d2"), [values](benchmark::State& state) {
       Run(state, *values, [](double v, char* out) { return FormatField(v, 2, 2, out); });
     });
-    benchmark::RegisterBenchmark(name("to_chars_4").c_str(), [values](benchmark::State& state) {
+    Register(name("to_chars_4"), [values](benchmark::State& state) {
       Run(state, *values, [](double v, char* out) {
         return static_cast<std::size_t>(
             std::to_chars(out, out + 400, v, std::chars_format::fixed, 4).ptr - out);
       });
     });
-    benchmark::RegisterBenchmark(name("to_chars_2").c_str(), [values](benchmark::State& state) {
+    Register(name("to_chars_2"), [values](benchmark::State& state) {
       Run(state, *values, [](double v, char* out) {
         return static_cast<std::size_t>(
             std::to_chars(out, out + 400, v, std::chars_format::fixed, 2).ptr - out);
       });
     });
-    benchmark::RegisterBenchmark(name("snprintf_4").c_str(), [values](benchmark::State& state) {
+    Register(name("snprintf_4"), [values](benchmark::State& state) {
       Run(state, *values, [](double v, char* out) {
         return static_cast<std::size_t>(std::snprintf(out, 400, "%.4f", v));
       });
     });
   }
+  // The loop-only run: the same loop, the input only looked at.
+  // (Its inputs made here, as every other set is, so that a count of a whole run holds them once.)
+  const auto* values = new std::vector<double>(RandomDoubles(kRanges[0]));
+  Register(BenchName(section.name, "loop", "all"), [values](benchmark::State& state) {
+    Run(state, *values, [](double v, char*) { return static_cast<std::size_t>(Opaque(v) != 0); });
+  });
   return section;
 }
 

@@ -74,7 +74,7 @@ TEST_F(FaultTest, InvalidOperationsRaiseInvalidOp) {
   ExpectFault<EInvalidOp>([] { (void)(kSignalingNaN == kOne); }, kFloatInvalid);
   ExpectFault<EInvalidOp>([] { (void)ToDouble(kSignalingNaN); }, kFloatInvalid);
   ExpectFault<EInvalidOp>(
-      [] { (void)Extended::FromDouble(std::bit_cast<double>(uint64_t{0x7FF0000000000001})); },
+      [] { (void)Extended::FromDouble(rtl::BitCast<double>(uint64_t{0x7FF0000000000001})); },
       kFloatInvalid);
 }
 
@@ -103,7 +103,7 @@ TEST_F(FaultTest, UnderflowDenormalAndInexactAreSilent) {
   EXPECT_NO_THROW(z = kOne / Extended::FromDouble(3.0));
   double d = 0;
   EXPECT_NO_THROW(d = ToDouble(Extended::FromBits(0x3BCD, 0xC000000000000000)));  // 1.5 2^-1074
-  EXPECT_EQ(std::bit_cast<uint64_t>(d), 2u);
+  EXPECT_EQ(rtl::BitCast<uint64_t>(d), 2u);
   EXPECT_EQ(GetFloatStatus(), kFloatDenormal | kFloatUnderflow | kFloatInexact);
   EXPECT_NO_THROW((void)(kQuietNaN == kOne)) << "equality is quiet for a quiet NaN";
   EXPECT_NO_THROW((void)(kQuietNaN + kOne));
@@ -178,9 +178,9 @@ TEST_F(FaultTest, KnownResults) {
                          Extended::FromBits(0x3BCD, 0x8000000000000000)));
   // To double from the 64-bit significand: 11 low bits of 0x401 lie above the double's halfway
   // point and round up; 0x400 is the tie itself and goes to even.
-  EXPECT_EQ(std::bit_cast<uint64_t>(ToDouble(Extended::FromBits(0x3FFF, 0x8000000000000401))),
+  EXPECT_EQ(rtl::BitCast<uint64_t>(ToDouble(Extended::FromBits(0x3FFF, 0x8000000000000401))),
             0x3FF0000000000001u);
-  EXPECT_EQ(std::bit_cast<uint64_t>(ToDouble(Extended::FromBits(0x3FFF, 0x8000000000000400))),
+  EXPECT_EQ(rtl::BitCast<uint64_t>(ToDouble(Extended::FromBits(0x3FFF, 0x8000000000000400))),
             0x3FF0000000000000u);
 }
 

@@ -89,11 +89,11 @@ int RunTable(const std::string& name) {
       if (op == "fromdouble") {
         uint64_t d = 0;
         parsed = parsed && ParseHex(first, &d);
-        got = Hex(Extended::FromDouble(std::bit_cast<double>(d)));
+        got = Hex(Extended::FromDouble(rtl::BitCast<double>(d)));
       } else {
         Extended a;
         parsed = parsed && ParseExtended(first, &a);
-        got = Hex64(std::bit_cast<uint64_t>(ToDouble(a)));
+        got = Hex64(rtl::BitCast<uint64_t>(ToDouble(a)));
       }
       want = second;
     } else {

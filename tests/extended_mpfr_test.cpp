@@ -76,7 +76,7 @@ TEST_F(MpfrTest, ToDoubleMatches) {
       a = ToDoubleOperand(gen);
     } while (!IsFiniteOperand(a));
     ClearFloatStatus();
-    const uint64_t bits = std::bit_cast<uint64_t>(ToDouble(a));
+    const uint64_t bits = rtl::BitCast<uint64_t>(ToDouble(a));
     const unsigned flags = GetFloatStatus() & kCompared;
     unsigned wantFlags;
     const uint64_t want = reference.ToDouble(a, &wantFlags);
@@ -104,7 +104,7 @@ TEST_F(MpfrTest, FromDoubleIsExact) {
     reference.Set(got, z);
     if (!mpfr_equal_p(want, got) || mpfr_signbit(want) != mpfr_signbit(got) ||
         (z.exp() != 0 && (z.sig() >> 63) == 0) || (z.exp() == 0 && z.sig() != 0)) {
-      diffs.Add("fromdouble " + Hex64(std::bit_cast<uint64_t>(d)) + ": got " + Hex(z));
+      diffs.Add("fromdouble " + Hex64(rtl::BitCast<uint64_t>(d)) + ": got " + Hex(z));
     }
   }
   mpfr_clears(want, got, static_cast<mpfr_ptr>(nullptr));

@@ -36,8 +36,8 @@ void CheckToDouble(Extended a, Differences* diffs) {
   const unsigned flags = x87::FlagsOf([&] { ours = ToDouble(a); });
   unsigned refFlags;
   const uint64_t ref = x87::ToDouble(a, &refFlags);
-  if (std::bit_cast<uint64_t>(ours) != ref || flags != refFlags) {
-    diffs->Add("todouble " + Hex(a) + ": got " + Hex64(std::bit_cast<uint64_t>(ours)) + " " +
+  if (rtl::BitCast<uint64_t>(ours) != ref || flags != refFlags) {
+    diffs->Add("todouble " + Hex(a) + ": got " + Hex64(rtl::BitCast<uint64_t>(ours)) + " " +
                FlagsHex(flags) + ", x87 " + Hex64(ref) + " " + FlagsHex(refFlags));
   }
 }
@@ -110,9 +110,9 @@ TEST_F(X87Test, FromDoubleMatches) {
     const double d = DoubleOperand(gen);
     Extended z;
     const unsigned flags = x87::FlagsOf([&] { z = Extended::FromDouble(d); });
-    const x87::Result want = x87::FromDouble(std::bit_cast<uint64_t>(d));
+    const x87::Result want = x87::FromDouble(rtl::BitCast<uint64_t>(d));
     if (!SameBits(z, want.z) || flags != want.flags) {
-      diffs.Add("fromdouble " + Hex64(std::bit_cast<uint64_t>(d)) + ": got " + Hex(z) + " " +
+      diffs.Add("fromdouble " + Hex64(rtl::BitCast<uint64_t>(d)) + ": got " + Hex(z) + " " +
                 FlagsHex(flags) + ", x87 " + Hex(want.z) + " " + FlagsHex(want.flags));
     }
   }

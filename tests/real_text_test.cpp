@@ -23,10 +23,10 @@ namespace {
 using rtl_test::ReferenceFormatReal;
 
 uint64_t Bits(double value) {
-  return std::bit_cast<uint64_t>(value);
+  return rtl::BitCast<uint64_t>(value);
 }
 double FromBits(uint64_t bits) {
-  return std::bit_cast<double>(bits);
+  return rtl::BitCast<double>(bits);
 }
 
 std::string Hex(uint64_t bits) {
@@ -318,10 +318,11 @@ class Comparison {
   long failures_ = 0;
 };
 
-// Decimals for a random case: mostly 0..20, now and then a large or an out-of-range count.
+// Decimals for a random case: mostly 0..24 (the short form's three blocks of 8, so 21..24 too),
+// now and then a large or an out-of-range count.
 int RandomDecimals(std::mt19937_64& rng) {
   const uint64_t r = rng();
-  if (r % 64 != 0) return static_cast<int>((r >> 8) % 21);
+  if (r % 64 != 0) return static_cast<int>((r >> 8) % 25);
   constexpr int kLarge[] = {30, 64, 100, 254, 255, 256, 1000, -1, -7};
   return kLarge[(r >> 8) % (sizeof kLarge / sizeof kLarge[0])];
 }
@@ -346,7 +347,7 @@ TEST(FormatRealDifferential, BoundaryPatterns) {
   for (uint64_t biased = 0; biased <= 0x7FF; ++biased) {
     for (uint64_t fraction : fractions) {
       for (uint64_t sign : {uint64_t{0}, uint64_t{1} << 63}) {
-        for (int decimals : {0, 2, 4, 17, 20}) {
+        for (int decimals : {0, 2, 4, 17, 20, 24}) {
           compare.Check(sign | (biased << 52) | fraction, decimals);
         }
       }
@@ -396,7 +397,7 @@ TEST(FormatRealDifferential, ShortFractionsAndTies) {
     // n × 2^-k, built exactly from the bits (n is rounded only if it has more than 53 bits, which
     // is just another double).
     const double value = std::ldexp(static_cast<double>(n), -k) * ((rng() & 1) ? -1.0 : 1.0);
-    compare.Check(Bits(value), static_cast<int>(rng() % 21));
+    compare.Check(Bits(value), static_cast<int>(rng() % 25));
   }
 }
 
@@ -427,16 +428,16 @@ TEST(FormatRealDifferential, NearDecimalTies) {
   }
 }
 
-// The expansion by a truncated power of ten (from 10^18 on; every exponent from 2^60), digit by
-// digit: the exponent form shows only two of its 18 digits, so the texts alone would hardly ever
-// notice a wrong last digit.
+// The expansion by a power of ten (from 2^53 on, exact below 10^18, truncated from there; every
+// exponent), digit by digit: the exponent form shows only two of its 18 digits, so the texts alone
+// would hardly ever notice a wrong last digit.
 TEST(FormatRealDifferential, WideExpansionDigits) {
   std::mt19937_64 rng(0x5EED0005);
   long failures = 0;
   for (int i = 0; i < 40000; ++i) {
-    uint64_t bits = RandomInBand(rng, kBias + 60, kBias + 1023) & ~(uint64_t{1} << 63);
-    if (i < 964 * 2) {  // first every exponent, with the smallest and the largest significand
-      bits = (uint64_t{kBias + 60} + i / 2) << 52 | ((i & 1) ? 0xFFFFFFFFFFFFFu : 0);
+    uint64_t bits = RandomInBand(rng, kBias + 53, kBias + 1023) & ~(uint64_t{1} << 63);
+    if (i < 971 * 2) {  // first every exponent, with the smallest and the largest significand
+      bits = (uint64_t{kBias + 53} + i / 2) << 52 | ((i & 1) ? 0xFFFFFFFFFFFFFu : 0);
     }
     const uint64_t sig = (bits & 0xFFFFFFFFFFFFFu) | (uint64_t{1} << 52);
     const int exp = static_cast<int>(bits >> 52) - 1075;

@@ -15,7 +15,7 @@
 namespace rtl::pow10 {
 
 // The reader needs 10^-394 .. 10^308 (beyond them it knows the double without a product); the
-// formatter 10^-291 .. 10^-19.
+// formatter 10^-291 .. 10^2.
 inline constexpr int kPow10Min = -394;
 inline constexpr int kPow10Max = 308;
 

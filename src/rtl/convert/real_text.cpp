@@ -46,33 +46,13 @@ constexpr uint64_t kPow10[20] = {
     10000000000000000000u,
 };
 
-constexpr uint128 Pow10Wide(int n) {
-  uint128 p = 1;
-  for (int i = 0; i < n; ++i)
-    p *= 10;
-  return p;
-}
-
-// 10^0 .. 10^38; 10^38 < 2^128.
-constexpr struct Pow10WideTable {
-  uint128 p[39];
-  // p() zeroes the built-in 128-bit integers; only the standard form's class needs no such start.
-  constexpr Pow10WideTable() : p() {  // NOLINT(readability-redundant-member-init)
-    for (int i = 0; i < 39; ++i)
-      p[i] = Pow10Wide(i);
-  }
-} kPow10Wide;
-
 // ---- Integer helpers --------------------------------------------------------------------
 
 // Number of decimal digits of a > 0. With b bits, a lies in [2^(b-1), 2^b), so its digit count
 // is t or t + 1 where t = floor(b × log10 2) (1233 / 4096 is log10 2 to within 2^-17).
-inline int CountDigits(uint128 a) {
-  const uint64_t hi = static_cast<uint64_t>(a >> 64);
-  const int bits =
-      hi != 0 ? 128 - std::countl_zero(hi) : 64 - std::countl_zero(static_cast<uint64_t>(a));
-  const int t = (bits * 1233) >> 12;
-  return t + (a >= kPow10Wide.p[t]);
+inline int CountDigits64(uint64_t a) {
+  const int t = ((64 - std::countl_zero(a)) * 1233) >> 12;
+  return t + (a >= kPow10[t]);
 }
 
 // a / 2^shift rounded half away from zero (a is a magnitude), shift >= 1.
@@ -95,18 +75,15 @@ Expansion ExpandBelow16(uint64_t sig, int exp) {
 // The magnitude sig × 2^exp (16 <= it < 2^120) to kSignificantDigits digits, rounded half away
 // from zero.
 Expansion ExpandFrom16(uint64_t sig, int exp) {
-  const uint128 integer_part = exp >= 0 ? uint128{sig} << exp : uint128{sig >> -exp};
-  const int k = CountDigits(integer_part);  // 10^(k-1) ≤ magnitude < 10^k, 2 ≤ k ≤ 37
-  const int exp10 = k - kSignificantDigits;
-  if (exp10 <= 0) {
-    // digits == sig × 10^-exp10 × 2^exp, rounded; sig × 10^16 < 2^107, and with exp ≥ 0 the
-    // product is an integer below 10^18.
-    const uint128 scaled = Mul64To128(sig, kPow10[-exp10]);
-    return {exp >= 0 ? Low64(scaled << exp) : ShiftRightRound(scaled, -exp), exp10};
-  }
-  // From 10^18 on: the first 18 digits as the exponent form takes them, from a product by a
-  // truncated power of ten (a 10^18 that a run of nines rounded up to stands for 10^17 times 10).
-  return real_text::ExpandWide(sig, exp);
+  // From 2^53 on (exp >= 0) the product by a power of ten, exact below 10^18, and the first 18
+  // digits from there: one way for the whole range, where the value's digit count would choose
+  // between two ways by a branch no predictor learns.
+  if (exp >= 0) return real_text::ExpandWide(sig, exp);
+  const uint64_t integer_part = sig >> -exp;
+  const int k = CountDigits64(integer_part);  // 10^(k-1) ≤ magnitude < 10^k, 2 ≤ k ≤ 16
+  // digits == sig × 10^(18 - k) × 2^exp, rounded; sig × 10^16 < 2^107.
+  const uint128 scaled = Mul64To128(sig, kPow10[kSignificantDigits - k]);
+  return {ShiftRightRound(scaled, -exp), k - kSignificantDigits};
 }
 
 // ---- Step two: the cut at the requested place ---------------------------------------------
@@ -160,12 +137,6 @@ inline uint64_t DivideByPow10(uint64_t v, int n) {
   if (n < 1 || n > 19) RTL_UNREACHABLE();  // tells the compiler the table's bounds hold
   const Pow10Divisor& d = kPow10Divisors.d[n];
   return MulHigh64(v >> n, d.multiplier) >> d.shift;
-}
-
-// Number of decimal digits of a > 0 (see the 128-bit CountDigits).
-inline int CountDigits64(uint64_t a) {
-  const int t = ((64 - std::countl_zero(a)) * 1233) >> 12;
-  return t + (a >= kPow10[t]);
 }
 
 // The expansion rounded at the place worth 10^place, half away from zero on its digit string: the
@@ -305,34 +276,29 @@ inline void WriteZeroBlock(char* p) {
 // The text WriteFixed writes, with the sign, for decimals <= kShortDecimals; returns its length.
 std::size_t WriteShortFixed(Expansion e, int decimals, bool negative, char* out) {
   char buffer[kMargin + kShortText + kMargin];
-  char* const start = buffer + kMargin;
-  char* const digits_start = start + (negative ? 1 : 0);
-  char* end;
-  if (e.exp10 >= 0) {
-    // digits (at least "0"), exp10 zeros (at most 19), then the point and the decimals.
-    const int n = e.digits == 0 ? 1 : CountDigits64(e.digits);
-    WriteDigitBlock(e.digits, n, digits_start + n);
-    WriteZeroBlock(digits_start + n);
-    char* const point = digits_start + n + e.exp10;
-    *point = '.';
-    WriteZeroBlock(point + 1);
-    end = decimals == 0 ? point : point + 1 + decimals;
-  } else {
-    // The last `fraction` digits (at most kFixedPlaces) after the point, the others (at least a
-    // 0) before it; zeros up to the decimals.
-    const int fraction = -e.exp10;
-    const int count = e.digits == 0 ? 1 : CountDigits64(e.digits);
-    const int integer_digits = count > fraction ? count - fraction : 1;
-    char* const point = digits_start + integer_digits;
-    const uint64_t integer_part = DivideByPow10(e.digits, fraction);
-    WriteZeroBlock(point + 1 + fraction);
-    WriteDigitBlock(e.digits - integer_part * kPow10[fraction], fraction, point + 1 + fraction);
-    WriteDigitBlock(integer_part, integer_digits, point);
-    *point = '.';
-    end = point + 1 + decimals;
-  }
-  // The sign, or the first digit the blocks wrote there, chosen without a branch.
-  *start = negative ? '-' : *start;
+  // A '-' before the digits, where the text starts when negative; else it starts one place on.
+  char* const sign = buffer + kMargin;
+  char* const digits_start = sign + 1;
+  // digits × 10^exp10: the digits (at least one before the point: a leading 0 where all are
+  // fraction digits), `zeros` zeros (exp10 >= 0), the point, the decimals. One way for both signs
+  // of exp10, which follows the value: all digits as one block, then the last `fraction` of them
+  // (exp10 < 0) moved one place on to make room for the point. (Selects, where std::max may
+  // become a branch.)
+  const auto zeros = static_cast<int>(Select(e.exp10 < 0, 0u, static_cast<unsigned>(e.exp10)));
+  const int fraction = zeros - e.exp10;  // at most kFixedPlaces
+  const int past = CountDigits64(e.digits | (e.digits == 0)) - fraction;
+  const auto integer_digits = static_cast<int>(Select(past < 1, 1u, static_cast<unsigned>(past)));
+  char* const digits_end = digits_start + integer_digits + fraction;
+  WriteDigitBlock(e.digits, integer_digits + fraction, digits_end);
+  WriteZeroBlock(digits_end);
+  WriteZeroBlock(digits_end + kShortDecimals);
+  char* const point = digits_end - fraction + zeros;
+  std::memmove(point + 1, point, kShortDecimals);
+  *point = '.';
+  char* const end = decimals == 0 ? point : point + 1 + decimals;
+  // The sign after the blocks, which may spill over it; the start chosen without a branch.
+  *sign = '-';
+  const char* const start = sign + (negative ? 0 : 1);
   std::memcpy(out, start, kShortText);
   return static_cast<std::size_t>(end - start);
 }
@@ -381,16 +347,17 @@ std::size_t WriteFixedFromFraction(uint64_t sig, int shift, uint64_t integer, in
   kept = carry ? 0 : kept;
 
   char buffer[kMargin + kShortText + kMargin];
-  char* const start = buffer + kMargin;
+  char* const sign = buffer + kMargin;   // as in WriteShortFixed
   const int n = CountDigits64(integer);  // the integer is below 2^52 < 10^16
-  char* const point = start + (negative ? 1 : 0) + n;
+  char* const point = sign + 1 + n;
   constexpr uint64_t kPow10Of8 = 100000000;
   if (decimals > 0) Write8Digits(static_cast<uint32_t>(kept), point + 1 + decimals);
   const uint64_t high = integer / kPow10Of8;
   Write8Digits(static_cast<uint32_t>(integer - high * kPow10Of8), point);
   Write8Digits(static_cast<uint32_t>(high), point - 8);
   *point = '.';
-  *start = negative ? '-' : *start;
+  *sign = '-';
+  const char* const start = sign + (negative ? 0 : 1);
   std::memcpy(out, start, kShortText);
   return static_cast<std::size_t>(point - start) + (decimals > 0 ? 1 + decimals : 0);
 }
@@ -398,7 +365,7 @@ std::size_t WriteFixedFromFraction(uint64_t sig, int shift, uint64_t integer, in
 }  // namespace
 
 std::size_t FormatReal(double value, int decimals, char* out) {
-  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  const uint64_t bits = rtl::BitCast<uint64_t>(value);
   const bool negative = (bits & kSignBit) != 0;
   const uint64_t magnitude = bits & ~kSignBit;
   const int biased_exp = static_cast<int>(magnitude >> kFractionBits);

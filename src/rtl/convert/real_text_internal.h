@@ -38,11 +38,12 @@ struct Expansion {
   int exp10;
 };
 
-// The expansion of sig × 2^exp ≥ 10^18 (exp ≥ 7, sig < 2^53 normalized): its first
+// The expansion of sig × 2^exp ≥ 2^53 (exp ≥ 0, sig < 2^53 normalized): its first
 // kSignificantDigits digits, rounded half away from zero on the exact decimal expansion (digits
-// may be 10^18 where 18 nines round up). Exact for every double: from sig times a truncated power
-// of ten where that decides the rounding, else by ExpandWideExact. *exact_used (when given) tells
-// which.
+// may be 10^18 where 18 nines round up; below 10^18 they are the value times 10^(18 - its digit
+// count), exactly). Exact for every double: from sig times a truncated power of ten where that
+// decides the rounding (always below 10^18, where the power is exact), else by ExpandWideExact.
+// *exact_used (when given) tells which.
 Expansion ExpandWide(uint64_t sig, int exp, bool* exact_used = nullptr);
 
 // Whether the first word of the fraction below the 18 digits of a product by a truncated power

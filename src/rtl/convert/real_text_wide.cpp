@@ -1,4 +1,4 @@
-// The expansion of magnitudes from 10^18 on, for the exponent form from 2^120 and the fixed-point
+// The expansion of magnitudes from 2^53 on, for the exponent form from 2^120 and the fixed-point
 // form below it: 18 digits, exact. First the value times a truncated power of ten (pow10_table.h),
 // which gives the 18 digits and the fraction below them to within 2^-64 of a unit: that decides the
 // rounding unless the fraction lies that near one half. Then, for those, the exact way: the value
@@ -95,12 +95,12 @@ constexpr int FloorLog10Pow2(int e) {
 // sig × 2^exp × 10^-q as an integer part and a fraction of 128 bits, both from sig times the
 // truncated 10^-q: the integer part in `integer`, the fraction's first word in *fraction, the
 // exact fraction lying in [*fraction, *fraction + 2) units of its last place (the product is
-// short of the exact one by less than one unit of its low word). For the q ExpandWide asks for,
-// sig × 2^exp × 10^-q lies below 2^61.
+// short of the exact one by less than one unit of its low word; exact for q <= 0). For the q
+// ExpandWide asks for, sig × 2^exp × 10^-q lies below 2^61.
 inline uint64_t ScaleDown(uint64_t sig, int exp, int q, uint64_t* fraction) {
   const pow10::Sig128& power = pow10::Pow10Sig(-q);
-  // sig × 2^exp × 10^-q ≈ (sig << a) × Pow10Sig(-q) / 2^128, with a in [2, 8] for every double
-  // from 10^18 on and both q tried (so sig << a < 2^61 and the product's top word is the integer).
+  // sig × 2^exp × 10^-q ≈ (sig << a) × Pow10Sig(-q) / 2^128, with a in [1, 8] for every double
+  // from 2^53 on and both q tried (so sig << a < 2^61 and the product's top word is the integer).
   const int a = exp + pow10::Pow10Exp(-q) + 128;
   const uint64_t x = sig << a;
   const uint128 low = Mul64To128(x, power.lo);
@@ -114,13 +114,17 @@ inline uint64_t ScaleDown(uint64_t sig, int exp, int q, uint64_t* fraction) {
 Expansion ExpandWide(uint64_t sig, int exp, bool* exact_used) {
   // 10^t <= value < 10^(t + 2), t = floor(log10(2^(exp + 52))): 18 digits are value / 10^(t - 17)
   // when that lies below 10^18, else value / 10^(t - 16).
-  int q = FloorLog10Pow2(exp + 52) - (kSignificantDigits - 1);
-  uint64_t fraction;
-  uint64_t integer = ScaleDown(sig, exp, q, &fraction);
-  if (integer >= kPow10Of18) {
-    ++q;
-    integer = ScaleDown(sig, exp, q, &fraction);
-  }
+  // Both products, and a select: which of them holds 18 digits follows the value, a branch no
+  // predictor learns.
+  const int q0 = FloorLog10Pow2(exp + 52) - (kSignificantDigits - 1);
+  uint64_t fraction0;
+  uint64_t fraction1;
+  const uint64_t integer0 = ScaleDown(sig, exp, q0, &fraction0);
+  const uint64_t integer1 = ScaleDown(sig, exp, q0 + 1, &fraction1);
+  const bool up = integer0 >= kPow10Of18;
+  const int q = q0 + (up ? 1 : 0);
+  const uint64_t integer = Select(up, integer1, integer0);
+  const uint64_t fraction = Select(up, fraction1, fraction0);
   // The exact fraction lies in [fraction, fraction + 2) of its last place. At or above one half
   // it rounds up; below half - 1 it does not. A carry out of the fraction into the integer part
   // changes nothing: either way the digits are integer + 1. Only fraction == half - 1 is

@@ -1,6 +1,4 @@
 // Addition and subtraction.
-#include <cassert>
-
 #include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_internal.h"
@@ -9,56 +7,80 @@ namespace rtl {
 namespace ext {
 namespace {
 
-// sig × 2^64 >> dist, as 128 bits, with the bits shifted out jammed into bit 0. Up to 63 places
-// nothing falls off.
-inline uint128 ShiftSigRightJam(uint64_t sig, uint32_t dist) {
-  // (sig << 1) << (63 - dist) is sig << (64 - dist) for dist >= 1 and 0 for dist == 0.
-  if (dist < 64) return Join128(sig >> dist, (sig << 1) << (63 - dist));
-  return ShiftRightJam64(sig, dist - 64);
+// The smaller significand placed dist + 1 places below the top of 128 bits, with the bits shifted
+// out jammed into bit 0. From 66 places on it lies wholly below every place the rounding reads
+// (its top at 2^60 or lower, where a sum leaves the extra word below half, a difference above),
+// so the count is clamped there; then only a shift by 64 places or more loses bits, at most bits 0
+// to 2 of sig, and bit 0 is then below every place the rounding reads.
+struct Aligned {
+  uint64_t hi;
+  uint64_t lo;
+};
+inline Aligned AlignSmaller(uint64_t sig, uint32_t dist) {
+  const uint32_t count = dist < 66 ? dist + 1 : 67;
+  const uint128 shifted = Join128(sig, 0) >> static_cast<int>(count);
+  const uint64_t jam = static_cast<uint64_t>((count >= 64) & ((sig & 7) != 0));
+  return {High64(shifted), Low64(shifted) | jam};
 }
 
-// |A| + |B| with the sign of Z. Exponents may lie at 0 or below (normalized denormals).
-RTL_ALWAYS_INLINE Extended AddMags(bool signZ, Unpacked a, Unpacked b) {
-  // Selects rather than branches: which operand is larger is a coin toss to the predictor.
-  const bool swap = a.exp < b.exp;
-  const Unpacked big = swap ? b : a;
-  b = swap ? a : b;
-  a = big;
-  const uint128 sigA = Join128(a.sig, 0);
-  const uint128 sigB = ShiftSigRightJam(b.sig, static_cast<uint32_t>(a.exp - b.exp));
-  uint128 sum = sigA + sigB;
-  int32_t expZ = a.exp;
-  if (sum < sigA) {
-    // Carry out of bit 127: halve, jamming the bit that falls off, and put the carry back on top.
-    sum = (sum >> 1) | (sum & 1) | (uint128{1} << 127);
-    ++expZ;
-  }
-  return RoundPackToExtended(signZ, expZ, High64(sum), Low64(sum));
-}
-
-// |A| - |B|, negated when |B| is the larger, with the sign of A in signZ.
-RTL_ALWAYS_INLINE Extended SubMags(bool signZ, Unpacked a, Unpacked b) {
-  const bool swap = a.exp < b.exp || (a.exp == b.exp && a.sig < b.sig);
-  const Unpacked big = swap ? b : a;
-  b = swap ? a : b;
-  a = big;
-  signZ = signZ != swap;
-  if (a.exp == b.exp && a.sig == b.sig) return Pack(false, 0, 0);  // x - x is +0
-  // With B shifted by two or more places the difference keeps bit 126, so the normalization
-  // below moves the jammed bit by at most one place; with a smaller shift nothing was jammed.
-  const auto dist = static_cast<uint32_t>(a.exp - b.exp);
-  const uint128 diff = Join128(a.sig, 0) - ShiftSigRightJam(b.sig, dist);
-  // |A| > |B| now, so the difference is not zero and the shift below stays under 128.
-  assert(diff != uint128{0});
-  // The shift is then 0 or 1, found from the top bit alone.
-  const int shift =
-      dist >= 2 ? static_cast<int>(High64(diff) >> 63) ^ 1 : CountLeadingZeros128(diff);
+// A difference of operands at most one place apart whose top lies below 2^125: any shift, or 0.
+RTL_NOINLINE Extended NormalizeClose(bool sign, int32_t exp, uint128 diff) {
+  if (diff == 0) return Pack(false, 0, 0);  // x - x is +0
+  const int shift = CountLeadingZeros128(diff);
   const uint128 norm = diff << shift;
-  return RoundPackToExtended(signZ, a.exp - shift, High64(norm), Low64(norm));
+  return RoundPackToExtended(sign, exp + 1 - shift, High64(norm), Low64(norm));
 }
 
-// A + B for every pair AddSigned leaves: infinities, NaNs, unsupported encodings, zeros and
-// denormals. Out of line, so that the common case needs none of its registers.
+// |A| + |B| when signA == signB, else |A| - |B|, with the sign of the larger magnitude.
+// Exponents may lie at 0 or below (normalized denormals). The common case has no branch on the
+// data: the signs, which magnitude is larger and the alignment are each a coin toss to the
+// predictor, so each is a conditional move, a mask or a shift by a computed count. Both
+// significands sit one place below the top of 128 bits, so that a sum cannot carry out of them.
+// kInRange: both exponents lie in InAddRange, so that the result's needs no test of the range.
+template <bool kInRange>
+RTL_ALWAYS_INLINE Extended AddFinite(bool signA, Unpacked a, bool signB, Unpacked b) {
+  const int32_t diff = a.exp - b.exp;
+  // The magnitudes compared as exponent and significand together: the borrow of the
+  // significands' difference taken from the exponents'.
+  const bool swap = diff - static_cast<int32_t>(a.sig < b.sig) < 0;
+  const bool moves = RTL_UNPREDICTABLE(swap);
+  const uint64_t sigBig = moves ? b.sig : a.sig;
+  const uint64_t sigSmall = moves ? a.sig : b.sig;
+  const int32_t expBig = moves ? b.exp : a.exp;
+  const uint32_t dist = static_cast<uint32_t>(moves ? -diff : diff);
+  const bool subtract = signA != signB;
+  const bool signZ = signA != (swap & subtract);
+  // To subtract, add the complement and one: |B| <= |A| now, so a difference is never negative.
+  const uint64_t complement = MaskFromBit<uint64_t>(subtract);
+  const Aligned small = AlignSmaller(sigSmall, dist);
+  const uint128 sum = Join128(sigBig >> 1, (sigBig << 63) | static_cast<uint64_t>(subtract)) +
+                      Join128(small.hi ^ complement, small.lo ^ complement);
+  // A sum lies in [2^126, 2^128), a difference of operands two or more places apart in
+  // [2^125, 2^127): the normalization shifts by 0 to 2 places. A difference of closer operands
+  // jammed nothing, and may need any shift.
+  const uint64_t high = High64(sum);
+  if ((high >> 61) == 0) [[unlikely]]
+    return NormalizeClose(signZ, expBig, sum);
+  const int shift = CountLeadingZerosNonZero64(high);
+  const uint128 norm = sum << shift;
+  if ((High64(norm) >> 63) == 0) RTL_UNREACHABLE();
+  if constexpr (kInRange) {
+    // RoundPackToExtended's common case as one 128-bit addition: sig and extra plus half a unit
+    // less one plus sig's last bit carry into sig as RoundsUp does, and a carry out of sig leaves
+    // it 0, which takes the exponent one up and which the integer bit makes 2^63.
+    RaiseFlagsIf(Low64(norm) != 0, kFloatInexact);
+    const uint128 rounded = norm + (kHalfUnit64 - 1 + (High64(norm) & 1));
+    const uint32_t expZ = static_cast<uint32_t>(expBig + 1 - shift) +
+                          static_cast<uint32_t>(High64(rounded) < High64(norm));
+    return Pack(signZ, static_cast<int32_t>(expZ), High64(rounded) | kIntegerBit);
+  } else {
+    return RoundPackToExtended(signZ, expBig + 1 - shift, High64(norm), Low64(norm));
+  }
+}
+
+// A + B for every pair AddSigned leaves: infinities, NaNs, unsupported encodings, zeros,
+// denormals and exponents outside InAddRange. Out of line, so that the common case needs none of
+// its registers.
 RTL_NOINLINE Extended AddSpecial(Extended a, Extended b, bool signB) {
   const bool signA = a.sign();
   if (a.exp() == kExpMax || b.exp() == kExpMax || IsUnsupported(a) || IsUnsupported(b)) {
@@ -83,19 +105,21 @@ RTL_NOINLINE Extended AddSpecial(Extended a, Extended b, bool signB) {
     const Unpacked ub = UnpackFinite(b);
     return RoundPackToExtended(signB, ub.exp, ub.sig, 0);
   }
-  const Unpacked ua = UnpackFinite(a);
-  const Unpacked ub = UnpackFinite(b);
-  return signA == signB ? AddMags(signA, ua, ub) : SubMags(signA, ua, ub);
+  return AddFinite<false>(signA, UnpackFinite(a), signB, UnpackFinite(b));
+}
+
+// Exponents from 2 to 0x7FFB: the result of two normalized operands with them, a close
+// difference aside (which normalizes apart), has an exponent within one of the larger's, and the
+// rounding adds at most one, so it stays normal and finite.
+inline bool InAddRange(int32_t exp) {
+  return static_cast<uint32_t>(exp - 2) < kExpMax - 5;
 }
 
 // A + B where B carries the sign signB (flipped for a subtraction); `b` is the operand as given,
 // for NaN propagation.
 inline Extended AddSigned(Extended a, Extended b, bool signB) {
-  if (IsNormalFinite(a) && IsNormalFinite(b)) {
-    const bool signA = a.sign();
-    const Unpacked ua{a.exp(), a.sig()};
-    const Unpacked ub{b.exp(), b.sig()};
-    return signA == signB ? AddMags(signA, ua, ub) : SubMags(signA, ua, ub);
+  if (InAddRange(a.exp()) && InAddRange(b.exp()) && ((a.sig() & b.sig()) >> 63) != 0) {
+    return AddFinite<true>(a.sign(), {a.exp(), a.sig()}, signB, {b.exp(), b.sig()});
   }
   return AddSpecial(a, b, signB);
 }

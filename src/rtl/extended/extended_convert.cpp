@@ -19,7 +19,7 @@ constexpr uint64_t kDoubleDefaultNaN = 0xFFF8000000000000u;
 }  // namespace
 
 Extended UncheckedFromDouble(double value) {
-  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  const uint64_t bits = rtl::BitCast<uint64_t>(value);
   const bool sign = (bits >> 63) != 0;
   const auto expD =
       static_cast<int32_t>((bits >> double_format::kFractionBits) & double_format::kExpMax);
@@ -47,18 +47,18 @@ RTL_NOINLINE double ToDoubleRest(Extended a) {
   const uint64_t signBit = static_cast<uint64_t>(a.sign()) << 63;
   if (IsUnsupported(a)) {
     RaiseFlags(kFloatInvalid);
-    return std::bit_cast<double>(kDoubleDefaultNaN);
+    return rtl::BitCast<double>(kDoubleDefaultNaN);
   }
   if (a.exp() == kExpMax) {
     // An infinity, or a NaN that keeps the top of its payload and becomes quiet.
     if (IsSignalingNaN(a)) RaiseFlags(kFloatInvalid);
     const uint64_t fraction = (a.sig() >> 11) & kDoubleFraction;
     const uint64_t quiet = IsNaN(a) ? kDoubleQuietBit : 0;
-    return std::bit_cast<double>(signBit | kDoubleExpMask | fraction | quiet);
+    return rtl::BitCast<double>(signBit | kDoubleExpMask | fraction | quiet);
   }
-  if (a.sig() == 0) return std::bit_cast<double>(signBit);
+  if (a.sig() == 0) return rtl::BitCast<double>(signBit);
   const Unpacked ua = UnpackFinite(a);
-  return std::bit_cast<double>(RoundPackToDoubleBits(a.sign(), ua.exp, ua.sig, false));
+  return rtl::BitCast<double>(RoundPackToDoubleBits(a.sign(), ua.exp, ua.sig, false));
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ inline bool IsCommonToDouble(Extended a) {
 }
 
 inline double CommonToDouble(Extended a) {
-  return std::bit_cast<double>(RoundPackToDoubleBits(a.sign(), a.exp(), a.sig(), false));
+  return rtl::BitCast<double>(RoundPackToDoubleBits(a.sign(), a.exp(), a.sig(), false));
 }
 
 }  // namespace

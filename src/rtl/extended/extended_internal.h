@@ -129,9 +129,12 @@ inline void CheckFaults(const void* site) {
 Extended RoundPackToExtendedRest(bool sign, int32_t exp, uint64_t sig, uint64_t extra);
 uint64_t RoundPackToDoubleBitsRest(bool sign, int32_t exp, uint64_t sig, bool sticky);
 
-// Whether sig + extra/2^64 rounds up to sig + 1, ties to even.
+// Whether sig + extra/2^64 rounds up to sig + 1, ties to even. Without a branch: extra + (half
+// - 1) + the last bit of sig carries out of 64 bits exactly when extra lies above half, or at
+// half with sig odd.
 inline bool RoundsUp(uint64_t sig, uint64_t extra) {
-  return extra > kHalfUnit64 || (extra == kHalfUnit64 && (sig & 1) != 0);
+  const uint64_t bias = kHalfUnit64 - 1 + (sig & 1);
+  return extra + bias < extra;
 }
 
 // Rounds sig + extra/2^64, extra nonzero, to sig's last place and raises inexact. Returns true
@@ -163,10 +166,15 @@ inline uint64_t RoundDoubleSig(uint64_t sigD, uint64_t low) {
 // jam), at 0x7FFF or above it overflows.
 inline Extended RoundPackToExtended(bool sign, int32_t exp, uint64_t sig, uint64_t extra) {
   // Below the top binade even a carry out of the significand stays finite.
+  // Without a branch on the data: whether the result is exact, rounds up or carries out of the
+  // significand is a coin toss to the predictor.
   if (static_cast<uint32_t>(exp - 1) < kExpMax - 2 && (sig & kIntegerBit) != 0) {
-    if (extra == 0) return Pack(sign, exp, sig);
-    if (RoundSigInexact(&sig, extra)) ++exp;
-    return Pack(sign, exp, sig);
+    RaiseFlagsIf(extra != 0, kFloatInexact);
+    // The unit added to exp and sig as one number: a carry out of sig leaves it 0 and takes the
+    // exponent one up, and the integer bit, set on every normalized sig, makes the 0 2^63.
+    const uint128 rounded =
+        Join128(static_cast<uint32_t>(exp), sig) + static_cast<uint128>(RoundsUp(sig, extra));
+    return Pack(sign, static_cast<int32_t>(High64(rounded)), Low64(rounded) | kIntegerBit);
   }
   return RoundPackToExtendedRest(sign, exp, sig, extra);
 }
