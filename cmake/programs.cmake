@@ -21,7 +21,7 @@ else()
 endif()
 
 # rtl_project_definitions(TARGET): what the code may know of the project, as macros from
-# project() and the install layout, and from nowhere else: RTL_PROJECT_VERSION ("0.1.0"), the
+# project() and the install layout, and from nowhere else: RTL_PROJECT_VERSION ("0.2.0"), the
 # version that --version shows, and RTL_PROJECT_DOC_DIR ("share/doc/pwcalc"), the documents'
 # folder below the install prefix, which --help names where there is no man. Given to the options
 # module (src/rtl/program/options.cpp) and to the end-to-end driver.
@@ -83,21 +83,46 @@ list(JOIN RTL_PROGRAMS "\n" _programs_lines)
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/programs.txt CONTENT "${_programs_lines}\n")
 unset(_programs_lines)
 
-# rtl_manual_texts(DIR OUT_FILES): each program's manual page rendered as plain UTF-8 text,
-# DIR/NAME.txt, at build time from the same docs/man/NAME.1 that man reads, for the platforms
-# without man (the Windows ZIP, the web page). OUT_FILES names the list of the files made.
-function(rtl_manual_texts dir out_files)
-  find_program(RTL_GROFF groff REQUIRED)
-  mark_as_advanced(RTL_GROFF)
+# rtl_manual_pages(DIR FORM OUT_FILES): each program's manual page rendered at build time from
+# the same docs/man/NAME.1 that man reads, for the platforms without man. FORM txt: plain UTF-8
+# text, DIR/NAME.txt (groff, cmake/render_manual.cmake), for the Windows ZIP. FORM html: a page of
+# the web site, DIR/NAME.html (mandoc, web/make_manual.cmake), with the site's stylesheets
+# (site.css, manual.css) and icon (favicon.svg), which the web page uses too. OUT_FILES names the
+# list of the files made.
+function(rtl_manual_pages dir form out_files)
+  set(web ${PROJECT_SOURCE_DIR}/web)
   set(files "")
+  if(form STREQUAL "txt")
+    find_program(RTL_GROFF groff REQUIRED)
+    mark_as_advanced(RTL_GROFF)
+    set(render -DGROFF=${RTL_GROFF} -P ${PROJECT_SOURCE_DIR}/cmake/render_manual.cmake)
+    set(render_files ${PROJECT_SOURCE_DIR}/cmake/render_manual.cmake)
+  elseif(form STREQUAL "html")
+    find_program(RTL_MANDOC mandoc REQUIRED)
+    mark_as_advanced(RTL_MANDOC)
+    string(REPLACE ";" "\\;" programs "${RTL_PROGRAMS}")
+    set(render -DMANDOC=${RTL_MANDOC} -DPROGRAMS=${programs} -DTEMPLATE=${web}/manual.html.in
+               -P ${web}/make_manual.cmake)
+    set(render_files ${web}/manual.html.in ${web}/make_manual.cmake)
+    set(assets site.css manual.css favicon.svg)
+    list(TRANSFORM assets PREPEND ${web}/ OUTPUT_VARIABLE sources)
+    list(TRANSFORM assets PREPEND ${dir}/ OUTPUT_VARIABLE files)
+    add_custom_command(
+      OUTPUT ${files}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+      COMMAND ${CMAKE_COMMAND} -E copy ${sources} ${dir}
+      DEPENDS ${sources}
+      VERBATIM)
+  else()
+    message(FATAL_ERROR "rtl_manual_pages: no form ${form}; txt or html")
+  endif()
   foreach(program IN LISTS RTL_PROGRAMS)
     set(page ${PROJECT_SOURCE_DIR}/docs/man/${program}.1)
-    set(output ${dir}/${program}.txt)
+    set(output ${dir}/${program}.${form})
     add_custom_command(
       OUTPUT ${output}
-      COMMAND ${CMAKE_COMMAND} -DGROFF=${RTL_GROFF} -DPAGE=${page} -DOUTPUT=${output}
-              -P ${PROJECT_SOURCE_DIR}/cmake/render_manual.cmake
-      DEPENDS ${page} ${PROJECT_SOURCE_DIR}/cmake/render_manual.cmake
+      COMMAND ${CMAKE_COMMAND} -DPAGE=${page} -DOUTPUT=${output} ${render}
+      DEPENDS ${page} ${render_files}
       VERBATIM)
     list(APPEND files ${output})
   endforeach()

@@ -1,195 +1,202 @@
-// The page's console: runs one of the programs (pwcalc.js, costab.js, each a factory that makes
-// a fresh instance of the program) and is its standard input, output and error, as a console
-// window is. What the user types is echoed on the current line and goes to the program when
-// Enter is pressed; output is shown as it is written. Ctrl+Z then Enter, or Ctrl+D on an empty
-// line, ends the input. Nothing is stored: a reload starts afresh.
+// The page's console: joins the line editor (line_editor.js), the console's view
+// (console_view.js) and the program's run (program_run.js), as a console window joins its
+// keyboard, its screen and the program it runs. Keys typed before the program reads (while it
+// loads, or after it has ended) are kept in order: after the end, a line entered starts the next
+// run and is its first line. Nothing is stored: a reload starts afresh.
 (function () {
   'use strict';
 
-  // The most of the scrollback kept on the page, and of a long input line shown.
-  const kScrollback = 200000;
-  const kShownOfLine = 2000;
+  const byId = (id) => document.getElementById(id);
+  const keys = byId('keys');
+  const consoleBox = byId('console');
+  const choice = byId('program');
+  const status = byId('status');
+  const hint = byId('keys-hint');
+  const view = new ConsoleView({
+    screen: byId('screen'),
+    output: byId('output').appendChild(document.createTextNode('')),
+    pending: byId('pending'),
+    before: byId('before'),
+    cursor: byId('cursor'),
+    after: byId('after'),
+  });
 
-  const screen = document.getElementById('screen');
-  // The scrollback, one text node in the live region that screen readers read out.
-  const output = document.getElementById('output').appendChild(document.createTextNode(''));
-  const echo = document.getElementById('echo');
-  const keys = document.getElementById('keys');
-  const consoleBox = document.getElementById('console');
-  const choice = document.getElementById('program');
-  const again = document.getElementById('run');
-  const status = document.getElementById('status');
+  let run = null;  // the program's run now, or the last one
+  const live = () => run !== null && !run.ended;
 
-  let run = null;  // the program running now
-
-  // Control characters as a terminal echoes them: ^Z for byte 26.
-  function visible(text) {
-    return text.replace(/[\x00-\x08\x0B-\x1F\x7F]/g,
-                        (c) => c === '\x7F' ? '^?' : '^' + String.fromCharCode(c.charCodeAt(0) + 64));
+  function say(state, what) {
+    status.textContent = state;
+    hint.textContent = what;
   }
 
-  // A line of any length, as it is shown: its start and its end around the count of the rest.
-  function shownLine(text) {
-    if (text.length <= kShownOfLine) return visible(text);
-    const head = text.slice(0, kShownOfLine - 100), tail = text.slice(text.length - 80);
-    return visible(head) + ' \u2026[' + (text.length - head.length - tail.length) +
-           ' more characters]\u2026 ' + visible(tail);
-  }
-
-  function scrollToEnd() {
-    screen.scrollTop = screen.scrollHeight;
-  }
-
-  // Text into the scrollback; the oldest part goes when it grows too long.
-  function show(text) {
-    if (text === '') return;
-    output.appendData(text);
-    if (output.length > kScrollback * 1.25) output.deleteData(0, output.length - kScrollback);
-    scrollToEnd();
-  }
-
-  // Output of the program: UTF-8 (the CP866 letters are turned into it by the program's seam);
-  // CR LF ends a line, as on a console.
-  function shownOutput(text) {
-    return visible(text.replace(/\r\n/g, '\n').replace(/\r/g, ''));
-  }
-
-  function showEcho() {
-    echo.textContent = shownLine(run ? run.line : '');
-    scrollToEnd();
-  }
-
-  function start(name) {
-    if (run) run.dead = true;
-    output.data = '';
-    const factory = window[name + 'Program'];
-    const current = {
-      name: name,
-      line: '',        // typed, not yet entered
-      entered: [],     // entered, not yet read (a null: the end of the input)
-      waiting: null,   // the program's read, waiting for a line
-      ended: false,
-      dead: false,
-      decoder: new TextDecoder('utf-8'),
-    };
-    run = current;
-    status.textContent = name + ' is running.';
-    showEcho();
-    const console_ = {
-      programFile: name + '.js',
-      read: function () {
-        if (current.entered.length > 0) return current.entered.shift();
-        // A mark on the page's timeline, for the measurement of the time to the prompt.
-        performance.mark('waits-for-input');
-        return new Promise((resolve) => { current.waiting = resolve; });
-      },
-      write: function (bytes) {
-        if (current.dead) return;
-        show(shownOutput(current.decoder.decode(bytes, {stream: true})));
-      },
-      exit: function (code) {
-        if (current.dead) return;
-        current.ended = true;
-        const text = output.data;
-        show((text === '' || text.endsWith('\n') ? '' : '\n') + '[' + name + ' ended with exit code ' +
-             code + '; press Enter to run it again]\n');
-        status.textContent = name + ' ended with exit code ' + code + '.';
-        current.line = '';
-        showEcho();
-      },
-    };
-    factory({
-      console: console_,
-      print: function () {},
-      printErr: function () {},
-      onAbort: function (what) {
-        if (!current.dead) console_.exit('(stopped: ' + what + ')');
-      },
+  // The lines typed ahead, shown once the task that entered them is done.
+  let pendingShown = true;
+  function showPending() {
+    if (!pendingShown) return;
+    pendingShown = false;
+    queueMicrotask(() => {
+      pendingShown = true;
+      view.showPending(live() ? run.unread() : []);
     });
   }
 
-  // The current line goes to the program, with the line end a console gives (CR LF), or without
-  // one (Ctrl+D); null ends the input.
-  function enter(line, shownAs) {
-    if (!run || run.ended) return;
-    show(shownAs);
-    run.line = '';
-    showEcho();
-    if (run.waiting) {
-      const resolve = run.waiting;
-      run.waiting = null;
-      resolve(line);
-    } else {
-      run.entered.push(line);
-    }
+  // What the program waits for at each of its reads, in the page's words (programs.json).
+  function waitsOf(name) {
+    return JSON.parse(choice.querySelector('option[value="' + name + '"]').dataset.waits);
   }
 
-  // Typed or pasted text: every line end in it enters a line.
-  function type(text) {
-    if (!run || run.ended) return;
-    const lines = text.split(/\r\n|\n|\r/);
-    for (let i = 0; i < lines.length; ++i) {
-      run.line += lines[i];
-      if (i + 1 < lines.length) enter(run.line + '\r\n', shownLine(run.line) + '\n');
-    }
-    showEcho();
+  function ended(state) {
+    say(state, 'Press Enter to run ' + choice.value + ' again.');
   }
 
-  keys.addEventListener('keydown', (event) => {
+  function start(name) {
+    if (live()) {
+      run.stop();
+      view.note('[' + run.name + ' stopped]');
+    }
+    const waits = waitsOf(name);
+    const current = new ProgramRun(name, {
+      started: () => {
+        consoleBox.removeAttribute('aria-busy');
+        say(name + ' is running.', '');
+      },
+      read: (line, lineEnd) => {
+        view.echo(line, lineEnd);
+        showPending();
+      },
+      waits: (count) => say(name + ' is running.', waits[Math.min(count, waits.length - 1)]),
+      write: (text) => view.write(text),
+      exit: (code) => {
+        view.note('[' + name + ' ended with exit code ' + code + '; press Enter to run it again]');
+        ended(name + ' ended with exit code ' + code + '.');
+        // The lines typed ahead that it did not read go on to the next run.
+        const unread = current.unread();
+        showPending();
+        for (const entry of unread) enter(entry.line, entry.lineEnd);
+      },
+      failed: (why) => {
+        consoleBox.removeAttribute('aria-busy');
+        view.note('[' + why + '; press Enter to try again]');
+        ended(why + '.');
+        showPending();
+      },
+    });
+    run = current;
+    consoleBox.setAttribute('aria-busy', 'true');
+    say('Loading ' + name + '\u2026', 'Keys typed now are kept for it.');
+  }
+
+  // A line entered: to the program, or, when none runs, the start of the next run and its first
+  // line (an empty one only starts it).
+  function enter(line, lineEnd) {
+    if (!live()) {
+      start(choice.value);
+      if (line === '') return;
+    }
+    run.hand(line, lineEnd);
+    showPending();
+  }
+
+  const editor = new LineEditor({
+    enter: enter,
+    end: () => {
+      if (!live()) return;
+      run.hand(null);
+      showPending();
+    },
+    // As a console window does: ^C, and the program ends; what was typed ahead goes with it.
+    interrupt: (line) => {
+      view.echo(line + '^C', true);
+      if (live()) {
+        run.stop();
+        view.note('[' + run.name + ' interrupted by Ctrl+C; press Enter to run it again]');
+        ended(run.name + ' was interrupted by Ctrl+C.');
+      }
+      showPending();
+    },
+    change: () => view.showLine(editor.line, editor.cursor, editor.overtype),
+  });
+
+  // A key at the console: a scroll of the console, an edit of the line, or, for a key it does
+  // not use, the browser's own action (a character typed comes in as input).
+  function onKey(event) {
     if (event.isComposing) return;
-    const ctrlOnly = event.ctrlKey && !event.altKey && !event.metaKey;
-    if (event.key === 'Enter') {
+    const scroll = LineEditor.actionOf(event, ConsoleView.keys);
+    if (scroll !== null) {
       event.preventDefault();
-      if (!run || run.ended) {
-        start(choice.value);
-      } else {
-        enter(run.line + '\r\n', shownLine(run.line) + '\n');
-      }
-    } else if (event.key === 'Backspace') {
-      event.preventDefault();
-      if (run && run.line.length > 0) {
-        // One character, also one of two UTF-16 units.
-        run.line = run.line.replace(/(?:[\uD800-\uDBFF][\uDC00-\uDFFF]|[\s\S])$/, '');
-        showEcho();
-      }
-    } else if (ctrlOnly && (event.key === 'z' || event.key === 'Z')) {
-      event.preventDefault();
-      type('\x1A');  // shown as ^Z; the program takes it as the end of the input
-    } else if (ctrlOnly && (event.key === 'd' || event.key === 'D')) {
-      event.preventDefault();
-      if (!run || run.ended) return;
-      if (run.line === '') {
-        enter(null, '');
-      } else {
-        enter(run.line, shownLine(run.line));
-      }
+      view.scroll(scroll);
+      return;
+    }
+    const action = LineEditor.actionOf(event);
+    if (action === null) return;
+    // Ctrl+C on a selection copies it, as in a console window.
+    if (action === 'interrupt' && !window.getSelection().isCollapsed) return;
+    event.preventDefault();
+    editor[action]();
+  }
+  keys.addEventListener('keydown', onKey);
+
+  const focusKeys = () => keys.focus({preventScroll: true});
+  // The keyboard goes on reaching the console after a click or a selection in it, and after a
+  // click elsewhere in the page for what is typed (the keys that move keep moving the page); it
+  // leaves the console only for a control the user moved to (the choice, a link, a button).
+  const kTyping = new Set(['enterLine', 'backspace', 'deleteForward', 'interrupt', 'endOfFileMark',
+                           'endOrHandOver']);
+  document.addEventListener('keydown', (event) => {
+    if (event.target === keys || event.isComposing) return;
+    const inConsole = consoleBox.contains(event.target);
+    if (!inConsole && event.target !== document.body) return;
+    const action = LineEditor.actionOf(event);
+    const typed = [...event.key].length === 1 && !event.metaKey && event.ctrlKey === event.altKey;
+    const ours = inConsole ? action !== null || LineEditor.actionOf(event, ConsoleView.keys) !== null
+                           : kTyping.has(action);
+    if (!typed && !ours) return;
+    if (action === 'interrupt' && !window.getSelection().isCollapsed) return;
+    focusKeys();
+    onKey(event);  // a character goes on into the input, which has the focus now
+  });
+  // After a copy of a selection, the keys go to the console again.
+  document.addEventListener('copy', () => {
+    if (document.activeElement === document.body || consoleBox.contains(document.activeElement)) {
+      setTimeout(focusKeys, 0);
     }
   });
-  // Characters typed, composed or dropped in; the text area is only the way in.
-  // A composition (an input method's) is taken when it is complete.
+
+  // Characters typed, pasted, composed or dropped in; the text area is only the way in, emptied
+  // at each input. A composition (an input method's) is taken when it is complete.
   const takeKeys = () => {
     const text = keys.value;
     keys.value = '';
-    type(text);
+    if (text !== '') editor.type(text);
   };
   keys.addEventListener('input', (event) => {
     if (!event.isComposing) takeKeys();
   });
   keys.addEventListener('compositionend', takeKeys);
+  // A long paste is typed in at once: the text area would take seconds to lay out megabytes.
+  // A short one goes in as any paste does.
+  const kPastedInPlace = 4096;
   keys.addEventListener('paste', (event) => {
+    const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
+    if (text.length <= kPastedInPlace) return;
     event.preventDefault();
-    type(event.clipboardData.getData('text/plain'));
+    editor.type(text);
   });
   // A click in the console types there; a drag selects its text for copying, as in a console.
   consoleBox.addEventListener('click', () => {
-    if (window.getSelection().isCollapsed) keys.focus();
+    if (window.getSelection().isCollapsed) focusKeys();
   });
-  choice.addEventListener('change', () => start(choice.value));
-  again.addEventListener('click', () => {
+  // A program chosen runs at once, and the keys go to it.
+  choice.addEventListener('change', () => {
     start(choice.value);
-    keys.focus();
+    focusKeys();
+  });
+  byId('run').addEventListener('click', () => {
+    start(choice.value);
+    focusKeys();
   });
 
+  view.showLine('', 0, false);
   start(choice.value);
-  keys.focus();
+  focusKeys();
 })();

@@ -1,33 +1,42 @@
-# Writes the page's index.html from index.html.in: a choice, a script and a section of what it
-# does for each program, the last in the program's own --help words, taken from the program
-# itself so that the page and --help never differ.
+# Writes the page's index.html from index.html.in: for each program a choice (with what it waits
+# for at each read, for the hint under the console) and a section of what it does, both in the
+# words of programs.json, written for the page, and a link to its manual page on the site.
 #
-#   cmake -DNODE=node -DPROGRAMS="pwcalc;costab" -DPROGRAM_DIR=<dir of the .js> \
+#   cmake -DPROGRAMS="pwcalc;costab" -DTEXTS=programs.json -DMANUALS="pwcalc.html;costab.html" \
 #         -DTEMPLATE=index.html.in -DOUTPUT=index.html -P make_page.cmake
+file(READ ${TEXTS} texts)
 set(PROGRAM_OPTIONS "")
-set(PROGRAM_HELP "")
-set(PROGRAM_SCRIPTS "")
+set(PROGRAM_ABOUT "")
 foreach(program IN LISTS PROGRAMS)
-  execute_process(COMMAND ${NODE} ${PROGRAM_DIR}/${program}.js --help
-                  OUTPUT_VARIABLE help RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "${program}.js --help failed: ${result}")
+  string(JSON about_lines GET "${texts}" ${program} about)
+  string(JSON waits GET "${texts}" ${program} waits)
+  string(JSON about_count LENGTH "${about_lines}")
+  math(EXPR last "${about_count} - 1")
+  set(about "")
+  foreach(i RANGE ${last})
+    string(JSON line GET "${about_lines}" ${i})
+    string(APPEND about "\n    ${line}")
+  endforeach()
+  # The manual page the site has for it, whatever its form.
+  set(manual "")
+  foreach(file IN LISTS MANUALS)
+    if(file MATCHES "^${program}\\.")
+      set(manual ${file})
+    endif()
+  endforeach()
+  if(manual STREQUAL "")
+    message(FATAL_ERROR "no manual page for ${program} among ${MANUALS}")
   endif()
-  string(REPLACE "\r\n" "\n" help "${help}")
-  string(STRIP "${help}" help)
-  string(REPLACE "&" "&amp;" help "${help}")
-  string(REPLACE "<" "&lt;" help "${help}")
-  string(REPLACE ">" "&gt;" help "${help}")
-  # The help's last line names the manual beside the page: a link to it.
-  string(REPLACE " ${program}.txt," " <a href=\"${program}.txt\">${program}.txt</a>," help
-                 "${help}")
-  string(APPEND PROGRAM_OPTIONS "      <option value=\"${program}\">${program}</option>\n")
-  string(APPEND PROGRAM_HELP "  <h3>${program}</h3>\n<pre class=\"help\">${help}</pre>\n")
-  string(APPEND PROGRAM_SCRIPTS "<script src=\"${program}.js\"></script>\n")
+  # One line of JSON in an attribute: its quotes as entities.
+  string(REGEX REPLACE "[\n ]+" " " waits "${waits}")
+  string(REPLACE "\"" "&quot;" waits "${waits}")
+  string(APPEND PROGRAM_OPTIONS
+         "      <option value=\"${program}\" data-waits=\"${waits}\">${program}</option>\n")
+  string(APPEND PROGRAM_ABOUT "  <h3>${program}</h3>\n  <p>${about}\n    Its manual page: "
+         "<a href=\"${manual}\">${program}(1)</a>.</p>\n")
 endforeach()
 string(STRIP "${PROGRAM_OPTIONS}" PROGRAM_OPTIONS)
 set(PROGRAM_OPTIONS "      ${PROGRAM_OPTIONS}")
-string(STRIP "${PROGRAM_HELP}" PROGRAM_HELP)
-set(PROGRAM_HELP "  ${PROGRAM_HELP}")
-string(STRIP "${PROGRAM_SCRIPTS}" PROGRAM_SCRIPTS)
+string(STRIP "${PROGRAM_ABOUT}" PROGRAM_ABOUT)
+set(PROGRAM_ABOUT "  ${PROGRAM_ABOUT}")
 configure_file(${TEMPLATE} ${OUTPUT} @ONLY)

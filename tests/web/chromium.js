@@ -16,10 +16,12 @@ const kTypes = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
+  '.svg': 'image/svg+xml',
 };
 
 // Files of the site folder only: a path that leaves it, or names anything else, is not found.
-function serve(root) {
+// Each reply says not to keep it (so that a reload reads the build's files), unless `cached`.
+function serve(root, cached = false) {
   const files = new Set(fs.readdirSync(root));
   const served = [];
   const server = http.createServer((request, response) => {
@@ -32,7 +34,8 @@ function serve(root) {
       return;
     }
     const type = kTypes[path.extname(name)] || 'application/octet-stream';
-    response.writeHead(200, {'Content-Type': type, 'Cache-Control': 'no-store'});
+    response.writeHead(200, cached ? {'Content-Type': type} :
+                                     {'Content-Type': type, 'Cache-Control': 'no-store'});
     response.end(fs.readFileSync(path.join(root, name)));
   });
   return new Promise((resolve) => {
@@ -43,12 +46,13 @@ function serve(root) {
 // ---- The browser, through the DevTools protocol on a pipe ----------------------------------
 
 // Chromium reads commands from its descriptor 3 and writes replies and events to its descriptor
-// 4, each a JSON text ended by a NUL byte.
-function launch(chromium, userDataDir) {
+// 4, each a JSON text ended by a NUL byte. Further switches (extraArgs) go before the first page.
+function launch(chromium, userDataDir, extraArgs = []) {
   const args = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--user-data-dir=' + userDataDir, '--remote-debugging-pipe', '--window-size=1000,800',
+    ...extraArgs,
   ];
   // The sandbox needs a user other than root.
   if (typeof process.getuid === 'function' && process.getuid() === 0) args.push('--no-sandbox');
@@ -106,11 +110,15 @@ function sleep(ms) {
 
 // The folder's index.html in a fresh headless Chromium: resolves to the page's session, with
 // send(method, params), evaluate(expression) (its value), key(description) (a key pressed and
-// released) and close() (the browser, its helpers, its profile and the server all gone).
-async function open(siteDir, chromium) {
-  const {server, port, served} = await serve(siteDir);
+// released), navigate(name, until) (a file of the folder, index.html by default, until the page
+// has loaded or the event `until` has come), event(method) (the next such event's parameters),
+// the folder's address (origin), the profile's folder (profile) and close() (the browser, its
+// helpers, its profile and the server all gone). Options: args, further switches for the
+// browser; cached, replies that a browser may keep, as a plain static server sends them.
+async function open(siteDir, chromium, {args: extraArgs = [], cached = false} = {}) {
+  const {server, port, served} = await serve(siteDir, cached);
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'rtl-chromium-'));
-  const cdp = launch(chromium, userDataDir);
+  const cdp = launch(chromium, userDataDir, extraArgs);
   // The browser gone first, then its profile: nothing of the run is left behind, also when this
   // process ends before closing it (an exit on a failure, CTest's time-out, Ctrl+C): the
   // browser's group is not ours.
@@ -169,12 +177,15 @@ async function open(siteDir, chromium) {
                                             code: description.code,
                                             windowsVirtualKeyCode: description.windowsVirtualKeyCode});
     };
-    const navigate = async () => {
-      const loaded = cdp.event('Page.loadEventFired', sessionId);
-      await send('Page.navigate', {url: 'http://127.0.0.1:' + port + '/'});
+    const origin = 'http://127.0.0.1:' + port;
+    const navigate = async (name = '', until = 'Page.loadEventFired') => {
+      const loaded = cdp.event(until, sessionId);
+      await send('Page.navigate', {url: origin + '/' + name});
       await loaded;
     };
-    return {send, evaluate, key, navigate, close, served, errors: cdp.errors};
+    const event = (method) => cdp.event(method, sessionId);
+    return {send, evaluate, key, navigate, event, close, served, origin, profile: userDataDir,
+            errors: cdp.errors};
   } catch (error) {
     await close();
     throw error;

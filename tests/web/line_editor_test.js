@@ -1,0 +1,194 @@
+// The page's line editor (web/line_editor.js) and the view's scrollback (web/console_view.js),
+// without a page, under Node's test runner:
+//
+//   node --test tests/web/line_editor_test.js
+//
+// Each case is a sequence of keys and text, and the lines it hands to the program.
+'use strict';
+
+const assert = require('assert');
+const path = require('path');
+const {describe, it} = require('node:test');
+
+const LineEditor = require(path.join(__dirname, '..', '..', 'web', 'line_editor.js'));
+const ConsoleView = require(path.join(__dirname, '..', '..', 'web', 'console_view.js'));
+
+// "12{Home}9{Enter}": text typed, and keys in braces, with C- for Ctrl and A- for Alt.
+const kNames = {
+  Left: 'ArrowLeft', Right: 'ArrowRight', Up: 'ArrowUp', Down: 'ArrowDown', Bs: 'Backspace',
+  Del: 'Delete', Ins: 'Insert', Esc: 'Escape',
+};
+function keyOf(name) {
+  const event = {ctrlKey: false, altKey: false, metaKey: false, code: ''};
+  for (;;) {
+    if (name.startsWith('C-')) event.ctrlKey = true;
+    else if (name.startsWith('A-')) event.altKey = true;
+    else break;
+    name = name.slice(2);
+  }
+  // A letter after a slash is the key's place: "C-с/C" is Ctrl with the key C of a Russian layout.
+  const [key, place] = name.split('/');
+  event.key = kNames[key] || key;
+  if (place) event.code = 'Key' + place;
+  return event;
+}
+
+// What the editor hands on, in order: lines with their line end as "\r\n", the end of the input
+// as null, an interrupt as "^C" after the line it dropped.
+function play(sequence, editor = undefined) {
+  const handed = [];
+  if (!editor) {
+    editor = new LineEditor({
+      enter: (line, lineEnd) => handed.push(line + (lineEnd ? '\r\n' : '')),
+      end: () => handed.push(null),
+      interrupt: (line) => handed.push(line + '^C'),
+      change: () => {},
+    });
+  }
+  const taken = [];
+  for (const part of sequence.split(/(\{[^}]+\})/)) {
+    if (part.startsWith('{')) {
+      taken.push(editor.key(keyOf(part.slice(1, -1))));
+    } else if (part !== '') {
+      editor.type(part);
+    }
+  }
+  return {handed, editor, taken};
+}
+
+const kCases = [
+  // Moving and inserting.
+  ['Home, then a digit before the line', '12{Home}9{Enter}', ['912\r\n']],
+  ['Left, then a digit inserted', '12{Left}3{Enter}', ['132\r\n']],
+  ['End after Home', '12{Home}{End}3{Enter}', ['123\r\n']],
+  ['Right at the end does nothing', '1{Right}{Right}2{Enter}', ['12\r\n']],
+  ['Left at the start does nothing', '{Left}1{Home}{Left}2{Enter}', ['21\r\n']],
+  // Deleting.
+  ['Backspace before the cursor', '123{Left}{Bs}{Enter}', ['13\r\n']],
+  ['Backspace at the start does nothing', '12{Home}{Bs}{Enter}', ['12\r\n']],
+  ['Delete at the cursor', '123{Home}{Del}{Enter}', ['23\r\n']],
+  ['Delete at the end does nothing', '12{Del}{Enter}', ['12\r\n']],
+  ['Esc clears the line', '12{Esc}3{Enter}', ['3\r\n']],
+  // Whole characters: one beyond the BMP is two UTF-16 units, and one character.
+  ['Backspace takes a whole emoji', '1\u{1F600}{Bs}{Enter}', ['1\r\n']],
+  ['Delete takes a whole emoji', '1\u{1F600}2{Left}{Left}{Del}{Enter}', ['12\r\n']],
+  ['Left over an emoji', '\u{1F600}{Left}1{Enter}', ['1\u{1F600}\r\n']],
+  ['Right over an emoji', '\u{1F600}2{Home}{Right}1{Enter}', ['\u{1F600}12\r\n']],
+  // Insert switches to overtype and back.
+  ['overtype replaces', '123{Home}{Ins}94{Enter}', ['943\r\n']],
+  ['overtype past the end appends', '1{Home}{Ins}234{Enter}', ['234\r\n']],
+  ['overtype replaces a whole emoji', '\u{1F600}2{Home}{Ins}1{Enter}', ['12\r\n']],
+  ['Insert twice inserts again', '12{Home}{Ins}{Ins}9{Enter}', ['912\r\n']],
+  // By word, as a console moves: to a word's start.
+  ['Ctrl+Left to the word before', '12 34 56{C-Left}{C-Left}x{Enter}', ['12 x34 56\r\n']],
+  ['Ctrl+Left over blanks', '12   {C-Left}x{Enter}', ['x12   \r\n']],
+  ['Ctrl+Right to the next word', '12 34{Home}{C-Right}x{Enter}', ['12 x34\r\n']],
+  ['Ctrl+Right at the last word to the end', '12 34{Home}{C-Right}{C-Right}x{Enter}',
+   ['12 34x\r\n']],
+  // The lines entered before, in memory.
+  ['Up brings back the last line', '1{Enter}2{Enter}{Up}{Enter}', ['1\r\n', '2\r\n', '2\r\n']],
+  ['Up twice, the one before', '1{Enter}2{Enter}{Up}{Up}{Enter}', ['1\r\n', '2\r\n', '1\r\n']],
+  ['Up past the oldest stays', '1{Enter}{Up}{Up}{Up}{Enter}', ['1\r\n', '1\r\n']],
+  ['Down back to the line typed', '1{Enter}3{Up}{Down}{Enter}', ['1\r\n', '3\r\n']],
+  ['a recalled line edited', '12{Enter}{Up}{Bs}5{Enter}', ['12\r\n', '15\r\n']],
+  ['no history: Up does nothing', '{Up}4{Enter}', ['4\r\n']],
+  ['a repeated line is kept once', '1{Enter}1{Enter}2{Enter}{Up}{Up}{Enter}',
+   ['1\r\n', '1\r\n', '2\r\n', '1\r\n']],
+  ['an empty line is not kept', '1{Enter}{Enter}{Up}{Enter}', ['1\r\n', '\r\n', '1\r\n']],
+  // Ctrl+C, Ctrl+Z, Ctrl+D.
+  ['Ctrl+C drops the line and interrupts', '12{C-c}3{Enter}', ['12^C', '3\r\n']],
+  ['Ctrl+C on a Russian layout', '12{C-с/C}', ['12^C']],
+  ['Ctrl+Z types the end-of-file mark', '{C-z}{Enter}', ['\x1A\r\n']],
+  ['Ctrl+D on an empty line ends the input', '{C-d}', [null]],
+  ['Ctrl+D on a line hands it over without a line end', '1{C-d}', ['1']],
+  ['after Ctrl+D the line goes on', '1{C-d}2{Enter}', ['1', '2\r\n']],
+  ['Ctrl+D with Shift', '{C-D}', [null]],
+  // Ctrl with Alt is AltGr: a character of the layout, never Ctrl.
+  ['Ctrl+Alt+Z is not Ctrl+Z', '{C-A-z}1{Enter}', ['1\r\n']],
+  ['Ctrl+Alt+D is not Ctrl+D', '1{C-A-d}{Enter}', ['1\r\n']],
+  ['Ctrl+Alt+C is not Ctrl+C', '1{C-A-c}{Enter}', ['1\r\n']],
+  ['Alt+Left is the browser\'s', '12{A-Left}3{Enter}', ['123\r\n']],
+  // Pasted text: each line end enters the line.
+  ['a paste of lines', '1\n2\r\n3\r4', ['1\r\n', '2\r\n', '3\r\n']],
+  ['a paste in the middle of a line', '12{Left}a\nb{Enter}', ['1a2\r\n', 'b\r\n']],
+];
+
+describe('the line editor', () => {
+  for (const [name, sequence, lines] of kCases) {
+    it(name, () => assert.deepStrictEqual(play(sequence).handed, lines));
+  }
+
+  it('leaves the keys it does not use to the browser', () => {
+    const {taken} = play('{Tab}{F5}{C-v}{C-a}{A-d}{Meta}{C-A-z}{Enter}');
+    assert.deepStrictEqual(taken, [false, false, false, false, false, false, false, true]);
+  });
+
+  it('keeps the cursor on whole characters', () => {
+    const {editor} = play('a\u{1F600}b{Left}{Left}');
+    assert.strictEqual(editor.cursor, 1);
+    play('{Right}', editor);
+    assert.strictEqual(editor.cursor, 3);
+  });
+
+  it('shows the line being typed again after Down', () => {
+    const {editor} = play('1{Enter}23{Up}');
+    assert.strictEqual(editor.line, '1');
+    play('{Down}', editor);
+    assert.strictEqual(editor.line, '23');
+    assert.strictEqual(editor.cursor, 2);
+  });
+
+  it('keeps the last 50 lines', () => {
+    let sequence = '';
+    for (let i = 0; i < 60; ++i) sequence += i + '{Enter}';
+    const {editor} = play(sequence + '{Up}'.repeat(70));
+    assert.strictEqual(editor.line, '10');
+  });
+
+  it('takes a line of megabytes whole', () => {
+    const long = '1' + ' x'.repeat(2 * 1024 * 1024);
+    assert.deepStrictEqual(play(long + '{Bs}{Enter}').handed, [long.slice(0, -1) + '\r\n']);
+  });
+});
+
+// The scrollback of the view, on stand-ins for its elements.
+function fakeView() {
+  const element = () => ({textContent: '', classList: {toggle() {}}});
+  const output = {
+    data: '',
+    get length() { return this.data.length; },
+    appendData(text) { this.data += text; },
+    deleteData(at, count) { this.data = this.data.slice(0, at) + this.data.slice(at + count); },
+  };
+  const screen = {scrollTop: 0, scrollHeight: 1000, clientHeight: 100};
+  return new ConsoleView({screen, output, pending: element(), before: element(),
+                          cursor: element(), after: element()});
+}
+
+describe('the console view', () => {
+  it('keeps at most the scrollback\'s cap, the newest text', () => {
+    const view = fakeView();
+    const line = 'y'.repeat(999);
+    for (let i = 0; i < 400; ++i) view.echo(line + i, true);
+    const kept = view.output.data;
+    assert.ok(kept.length >= ConsoleView.scrollback && kept.length <= ConsoleView.scrollback * 1.25,
+              'the scrollback keeps ' + kept.length + ' characters');
+    assert.ok(kept.endsWith(line + '399\n'));
+  });
+
+  it('shows a long line shortened, control characters in caret form', () => {
+    const view = fakeView();
+    view.echo('1' + 'x'.repeat(10000) + '\x00\x1b\x7f', true);
+    assert.match(view.output.data, /^1x+ \u2026\[\d+ more characters\]\u2026 x+\^@\^\[\^\?\n$/);
+    assert.ok(view.output.data.length < 2200);
+  });
+
+  it('draws the cursor on the character where the edit happens', () => {
+    const view = fakeView();
+    view.showLine('1\u{1F600}2', 1, false);
+    const parts = () => [view.before.textContent, view.cursor.textContent, view.after.textContent];
+    assert.deepStrictEqual(parts(), ['1', '\u{1F600}', '2']);
+    view.showLine('12', 2, false);
+    assert.deepStrictEqual(parts(), ['12', '', '']);
+  });
+});
