@@ -5,8 +5,8 @@
 # Node.js with the web page in headless Chromium, and natively with the standard C++ form of every
 # compiler extension (portable). .ci/run installs the packages (g++-mingw-w64-x86-64, wine64,
 # g++-aarch64-linux-gnu, g++-i686-linux-gnu, g++-arm-linux-gnueabihf, g++-s390x-linux-gnu,
-# qemu-user, emscripten, nodejs, chromium) and calls this script. Each workflow's result and
-# time are printed after it.
+# qemu-user, emscripten, nodejs, chromium, mandoc; the web audit's npm packages) and calls this
+# script. Each workflow's result and time are printed after it.
 # Every workflow runs, whichever failed before it; the exit code is nonzero when any failed.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1

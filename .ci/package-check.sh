@@ -4,9 +4,12 @@
 # the .deb, installs it with dpkg, runs each program's end-to-end cases (tests/e2e/NAME.cases,
 # through the suite's driver) on the programs from PATH, and removes the package again. Where the
 # cross compilers and presets exist it also builds the Windows .zip and the arm64, i386, armhf and
-# s390x .debs and checks what they hold. Every .deb must pass lintian with no error and no
-# warning. Run as root (dpkg -i) from any directory; needs cmake, ninja, g++, dpkg-dev, man-db,
-# groff-base and lintian, and for the cross packages unzip, wine64 and qemu-user.
+# s390x .debs and checks what they hold, and the npm package of the web build, which it installs
+# into a scratch prefix with npm install -g, runs every end-to-end case of the web build on the
+# installed commands, installs over an older version and uninstalls. Every .deb must pass lintian
+# with no error and no warning. Run as root (dpkg -i) from any directory; needs cmake, ninja,
+# g++, dpkg-dev, man-db, groff-base and lintian, for the cross packages unzip, wine64, qemu-user
+# and strip-nondeterminism, and for the npm package emscripten, nodejs and npm.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -237,5 +240,138 @@ for target in "aarch64 arm64 aarch64-linux-gnu AArch64 qemu-aarch64" \
     run_cases "$WORK/$arch/usr/bin" "" "$(command -v "$qemu")" -L "/usr/$triple"
   fi
 done
+
+# The npm package of the WebAssembly build, installed as a user installs it, into a scratch
+# prefix: every end-to-end case that the web build registers runs on the installed commands.
+if command -v em++ >/dev/null && command -v npm >/dev/null && has_preset web; then
+  step "npm package"
+  NBUILD=build/package-web
+  # The suite is configured for its list of cases only; the package and the driver are built.
+  cmake --preset web -B "$NBUILD" >/dev/null
+  cmake --build "$NBUILD" -j "$JOBS" --target npm_package host_e2e_driver
+  VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$NBUILD/CMakeCache.txt")
+  TGZ=pwcalc-$VERSION.tgz
+  [[ -f $NBUILD/$TGZ ]] || fail "the web build made no $TGZ"
+  tar -tzf "$NBUILD/$TGZ" | sort | tee "$WORK/npm-contents"
+  for file in package.json README.md LICENSE; do
+    grep -qx "package/$file" "$WORK/npm-contents" || fail "$TGZ lacks $file"
+  done
+  for program in "${PROGRAMS[@]}"; do
+    grep -qx "package/$program.js" "$WORK/npm-contents" || fail "$TGZ lacks $program.js"
+    grep -qx "package/man/$program.1" "$WORK/npm-contents" || fail "$TGZ lacks man/$program.1"
+  done
+  # The manifest: a command and a manual page for each program, the oldest Node.js, the
+  # licence, and no dependency.
+  tar -xzOf "$NBUILD/$TGZ" package/package.json >"$WORK/package.json"
+  node -e '
+    const [file, ...programs] = process.argv.slice(1);
+    const p = JSON.parse(require("fs").readFileSync(file, "utf8"));
+    const faults = [];
+    for (const field of ["dependencies", "optionalDependencies", "peerDependencies", "bundleDependencies"])
+      if (p[field] !== undefined) faults.push(`it has ${field}`);
+    if (JSON.stringify(Object.keys(p.bin).sort()) !== JSON.stringify([...programs].sort()))
+      faults.push(`its bin is ${Object.keys(p.bin)}`);
+    for (const program of programs)
+      if (!p.man.includes(`man/${program}.1`)) faults.push(`its man lacks man/${program}.1`);
+    if (!/^>=\d+$/.test((p.engines || {}).node || "")) faults.push("it names no oldest Node.js");
+    if (p.license !== "MIT") faults.push(`its licence is ${p.license}`);
+    if (faults.length) { console.error(faults.join("\n")); process.exit(1); }' \
+    "$WORK/package.json" "${PROGRAMS[@]}" || fail "$TGZ: package.json"
+
+  # npm's cache and logs go into the scratch folder too; the check at the end sees that nothing
+  # else was written.
+  SCRATCH=$WORK/npm
+  NPREFIX=$SCRATCH/prefix
+  export npm_config_cache=$SCRATCH/cache npm_config_update_notifier=false npm_config_fund=false \
+    npm_config_audit=false
+  mkdir -p "$SCRATCH"
+  touch "$SCRATCH/start"
+  sleep 1
+
+  step "npm install -g over an older version"
+  # The older version: the same files, an older version number and a command of its own.
+  mkdir "$SCRATCH/older"
+  tar -xzf "$NBUILD/$TGZ" -C "$SCRATCH/older"
+  node -e '
+    const fs = require("fs"), file = process.argv[1], p = JSON.parse(fs.readFileSync(file, "utf8"));
+    p.version = "0.0.1";
+    p.bin["pwcalc-older"] = p.bin.pwcalc;
+    fs.writeFileSync(file, JSON.stringify(p, null, 2) + "\n");' "$SCRATCH/older/package/package.json"
+  (cd "$SCRATCH/older/package" && npm pack --quiet --pack-destination "$SCRATCH" >/dev/null)
+  npm install -g --offline --prefix "$NPREFIX" "$SCRATCH/pwcalc-0.0.1.tgz"
+  [[ -x $NPREFIX/bin/pwcalc-older ]] || fail "the older version's own command is not installed"
+  (cd "$NBUILD" && npm install -g --offline --prefix "$NPREFIX" "./$TGZ")
+  [[ ! -e $NPREFIX/bin/pwcalc-older ]] || fail "the install left the older version's command"
+  for program in "${PROGRAMS[@]}"; do
+    [[ -x $NPREFIX/bin/$program ]] || fail "bin/$program is not installed"
+    [[ $("$NPREFIX/bin/$program" --version </dev/null) == "$program $VERSION"* ]] ||
+      fail "the installed $program --version is not $VERSION"
+    # npm links the page into share/man/man1; man names the file the link leads to.
+    [[ -e $NPREFIX/share/man/man1/$program.1 ]] || fail "share/man/man1/$program.1 is not installed"
+    [[ $(realpath "$(man -M "$NPREFIX/share/man" -w "$program")") == \
+      "$(realpath "$NPREFIX/share/man/man1/$program.1")" ]] ||
+      fail "man -M $NPREFIX/share/man does not find $program(1)"
+    MANWIDTH=80 man -M "$NPREFIX/share/man" "$program" 2>/dev/null | grep -q '^NAME' ||
+      fail "man -M $NPREFIX/share/man $program shows no NAME section"
+  done
+
+  step "every end-to-end case on the installed commands"
+  # The cases as the web build's CTest lists them: cases file, case, and the test's environment;
+  # not the driver's own checks (e2e.catches.*), which are made to fail.
+  ctest --test-dir "$NBUILD" --show-only=json-v1 | node -e '
+    const tests = JSON.parse(require("fs").readFileSync(0, "utf8")).tests;
+    for (const t of tests) {
+      if (!t.name.startsWith("e2e.") || t.name.startsWith("e2e.catches.")) continue;
+      const env = (t.properties || []).filter((p) => p.name === "ENVIRONMENT").flatMap((p) => p.value);
+      console.log([t.command[1], t.command[2], ...env].join(" "));
+    }' >"$WORK/npm-cases"
+  NDRIVER=$ROOT/$NBUILD/host-driver/e2e_driver
+  mkdir -p "$WORK/npm-run"
+  count=0
+  while read -r file name environment; do
+    # A case that bounds the memory a long input costs runs the installed command's file under the
+    # suite's Node flags (cmake/node-run.sh): plain Node adds a megabyte or two of optimised code
+    # at a moment that depends on the machine's load, which the bound would take for the
+    # program's.
+    launcher=()
+    if awk -v name="$name" '$1 == "case" { in_case = $2 == name }
+        in_case && $1 == "max-rss-growth-kb" { found = 1 } END { exit !found }' "$file"; then
+      launcher=("$ROOT/cmake/node-run.sh")
+    fi
+    # shellcheck disable=SC2086  # the environment is NAME=VALUE words
+    (cd "$WORK/npm-run" &&
+      env $environment "$NDRIVER" "$file" "$name" "$NPREFIX/bin" "" "${launcher[@]}") \
+      >"$WORK/case.log" 2>&1 ||
+      { cat "$WORK/case.log" >&2; fail "$(basename "$file")'s case $name, run from $NPREFIX/bin"; }
+    count=$((count + 1))
+  done <"$WORK/npm-cases"
+  [[ $count -gt 0 ]] || fail "the web build lists no end-to-end case"
+  echo "$count end-to-end cases passed, run from $NPREFIX/bin"
+
+  # What the installed command cannot tell: the null device that its caller opened both ways
+  # looks like Node's stand-in for a stream the process was started without (the manual says
+  # so). The native program writes into it.
+  step "a standard output of /dev/null opened both ways"
+  "$PREFIX/bin/pwcalc" <<<1 1<>/dev/null || fail "the native pwcalc fails on 1<>/dev/null"
+  if "$NPREFIX/bin/pwcalc" <<<1 1<>/dev/null 2>"$WORK/null.err"; then
+    fail "the installed pwcalc writes into 1<>/dev/null: the manual says it fails"
+  fi
+  grep -q 'I/O error 105\.' "$WORK/null.err" ||
+    fail "the installed pwcalc on 1<>/dev/null: $(cat "$WORK/null.err")"
+
+  step "npm uninstall -g"
+  npm uninstall -g --offline --prefix "$NPREFIX" pwcalc
+  for program in "${PROGRAMS[@]}"; do
+    for file in "bin/$program" "share/man/man1/$program.1"; do
+      [[ ! -e $NPREFIX/$file && ! -L $NPREFIX/$file ]] || fail "npm uninstall left $file"
+    done
+  done
+  [[ ! -e $NPREFIX/lib/node_modules/pwcalc ]] || fail "npm uninstall left lib/node_modules/pwcalc"
+  # Nothing was written where npm or the commands could have written outside the scratch folder.
+  outside=$(find "$HOME/.npm" "$HOME/.npmrc" /usr/local /usr/lib/node_modules \
+    /usr/bin /usr/share/man /etc /opt -newer "$SCRATCH/start" 2>/dev/null | head -n 20)
+  [[ -z $outside ]] || fail "the npm install or its commands wrote outside $SCRATCH: $outside"
+  unset npm_config_cache npm_config_update_notifier npm_config_fund npm_config_audit
+fi
 
 step "all packaging checks passed"

@@ -22,10 +22,12 @@ add_custom_target(coverage_reset ALL
 # Throw branches (every call that may throw has one) and the branches that the compiler marks as
 # never taken are left out of the branch counts: they are the compiler's, not the code's. So is
 # the failing side of each assertion (the build is Debug, so the suite checks them).
+# The notes files are looked for in this build folder only: the source tree may hold a Wine
+# prefix, whose drive z: leads to the whole file system and other builds' notes.
 set(rtl_gcovr ${RTL_GCOVR} --root ${PROJECT_SOURCE_DIR} --object-directory ${CMAKE_BINARY_DIR}
     --gcov-executable ${RTL_GCOV} --filter ${PROJECT_SOURCE_DIR}/src/
     --exclude-throw-branches --exclude-unreachable-branches
-    --exclude-branches-by-pattern ".*[^a-z_]assert[(].*" -j 4)
+    --exclude-branches-by-pattern ".*[^a-z_]assert[(].*" -j 4 ${CMAKE_BINARY_DIR})
 add_custom_target(coverage_report
   COMMAND ${rtl_gcovr} --json ${CMAKE_BINARY_DIR}/coverage.json
   COMMAND ${RTL_GCOVR} --root ${PROJECT_SOURCE_DIR} --add-tracefile ${CMAKE_BINARY_DIR}/coverage.json

@@ -45,6 +45,17 @@ list(GET _names ${_weekday} _weekday_name)
 set(_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 list(GET _names ${_month_index} _month_name)
 set(RTL_RELEASE_DATE "${_weekday_name}, ${_day_text} ${_month_name} ${_year}")
+# The release's date as seconds since 1970 (midnight UTC), SOURCE_DATE_EPOCH for the packages
+# (cmake/package.cmake): the days since 1970 by Hinnant's days_from_civil.
+if(_month GREATER 2)
+  math(EXPR _day_of_year "(153 * (${_month} - 3) + 2) / 5 + ${_day} - 1")
+else()
+  math(EXPR _day_of_year "(153 * (${_month} + 9) + 2) / 5 + ${_day} - 1")
+endif()
+math(EXPR _era "${_y} / 400")
+math(EXPR _year_of_era "${_y} - ${_era} * 400")
+math(EXPR RTL_SOURCE_DATE_EPOCH
+     "(${_era} * 146097 + ${_year_of_era} * 365 + ${_year_of_era} / 4 - ${_year_of_era} / 100 + ${_day_of_year} - 719468) * 86400")
 
 # The web page: its site folder (web/CMakeLists.txt) as it is, with the README and the licence.
 if(EMSCRIPTEN)
@@ -54,8 +65,8 @@ if(EMSCRIPTEN)
 endif()
 
 if(WIN32)
-  # The manual pages as text (rtl_manual_texts, cmake/programs.cmake).
-  rtl_manual_texts(${PROJECT_BINARY_DIR}/manual _manual_files)
+  # The manual pages as text (rtl_manual_pages, cmake/programs.cmake).
+  rtl_manual_pages(${PROJECT_BINARY_DIR}/manual txt _manual_files)
   add_custom_target(manual_text ALL DEPENDS ${_manual_files})
   install(FILES ${_manual_files} ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
                 ${PROJECT_SOURCE_DIR}/CHANGELOG.md

@@ -80,4 +80,67 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   set(CPACK_COMPONENTS_ALL Unspecified debian)
 endif()
 
+# The same sources make the same package, byte for byte: every time in the archives is
+# SOURCE_DATE_EPOCH, the release's date in CHANGELOG.md (cmake/install.cmake) unless the
+# environment of cpack sets another.
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake CONTENT [[
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} @RTL_SOURCE_DATE_EPOCH@)
+endif()
+# A ZIP's times are local times: those of UTC, whatever the time zone of cpack's caller.
+set(ENV{TZ} UTC0)
+]] @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
+# Modes, owners and the order of members that do not depend on who packs, nor where
+# (cmake/package_normalize.cmake).
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_normalize.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_normalize.cmake)
+
 include(CPack)
+
+# The npm package of the WebAssembly build (npm/): both programs as the commands of its bin, with
+# their manual pages, packed by npm pack beside the site's ZIP as <project>-<version>.tgz.
+# `cmake --build build/web --target npm_package`; it needs npm.
+if(EMSCRIPTEN)
+  find_program(RTL_NPM npm)
+  mark_as_advanced(RTL_NPM)
+  # The oldest Node.js on which every end-to-end case passes.
+  set(NPM_NODE_MIN 14)
+  set(NPM_BIN "")
+  set(NPM_MAN "")
+  set(NPM_FILES "")
+  set(_npm_program_files "")
+  foreach(program IN LISTS RTL_PROGRAMS)
+    list(APPEND NPM_BIN "    \"${program}\": \"${program}.js\"")
+    list(APPEND NPM_MAN "    \"man/${program}.1\"")
+    list(APPEND NPM_FILES "    \"${program}.js\"")
+    list(APPEND _npm_program_files ${RTL_SITE_DIR}/${program}.js
+         ${PROJECT_SOURCE_DIR}/docs/man/${program}.1)
+  endforeach()
+  list(APPEND NPM_FILES "    \"man/\"")
+  list(JOIN NPM_BIN ",\n" NPM_BIN)
+  list(JOIN NPM_MAN ",\n" NPM_MAN)
+  list(JOIN NPM_FILES ",\n" NPM_FILES)
+  configure_file(${PROJECT_SOURCE_DIR}/npm/package.json.in ${PROJECT_BINARY_DIR}/npm/package.json
+                 @ONLY)
+  set(RTL_NPM_PACKAGE ${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}.tgz)
+  string(REPLACE ";" "\\;" _npm_program_list "${RTL_PROGRAMS}")
+  if(RTL_NPM)
+    add_custom_command(
+      OUTPUT ${RTL_NPM_PACKAGE}
+      COMMAND ${CMAKE_COMMAND} -DNPM=${RTL_NPM} -DPROGRAMS=${_npm_program_list}
+              -DPROGRAM_DIR=${RTL_SITE_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+              -DPACKAGE_JSON=${PROJECT_BINARY_DIR}/npm/package.json
+              -DSTAGE=${PROJECT_BINARY_DIR}/npm/package -DOUTPUT_DIR=${PROJECT_BINARY_DIR}
+              -P ${PROJECT_SOURCE_DIR}/npm/make_package.cmake
+      DEPENDS site ${_npm_program_files} ${PROJECT_BINARY_DIR}/npm/package.json
+              ${PROJECT_SOURCE_DIR}/npm/make_package.cmake ${PROJECT_SOURCE_DIR}/npm/README.md
+              ${PROJECT_SOURCE_DIR}/LICENSE
+      COMMENT "The npm package ${RTL_NPM_PACKAGE}"
+      VERBATIM)
+    add_custom_target(npm_package DEPENDS ${RTL_NPM_PACKAGE})
+  else()
+    add_custom_target(npm_package COMMAND ${CMAKE_COMMAND} -E echo "npm_package needs npm"
+                      COMMAND ${CMAKE_COMMAND} -E false)
+  endif()
+endif()

@@ -1,8 +1,8 @@
 // The only seam between the run-time layer and the operating system.
 //
-// Every system call of the layer goes through the table returned by SystemOs(): os_posix.cpp and
-// os_win32.cpp each implement it for one platform, and nothing else in the layer includes an OS
-// header. Tests swap the table for a fake (see stream.h) to reach every fault path.
+// Every system call of the layer goes through the table SystemOs() returns, filled by
+// os_posix.cpp, os_win32.cpp or os_web.cpp; nothing else in the layer includes an OS header.
+// Tests swap the table for a fake (see stream.h) to reach every fault path.
 //
 // Error codes are the system's own: errno on POSIX (32 for a write to a closed pipe, 28 for a
 // full device), GetLastError() on Windows. 0 means success.
@@ -17,16 +17,17 @@
 namespace rtl::os {
 
 // kSlashOptions: whether the platform's programs take options spelled with "/" too (Windows: "/?"
-// asks for help). kManual: where the user finds the programs' manual pages: through man; as text
-// files in the project's documents' folder (Windows, which has no man); or as text files beside
-// the web page that runs the programs.
-enum class ManualPlace { kMan, kDocumentsFolder, kBesideThePage };
+// asks for help). kManual: where the user finds the programs' manual pages: through man (or, in
+// the source tree, as its files); as text files in the project's documents' folder (Windows,
+// which has no man); or through man as the npm package installs them (the WebAssembly build,
+// whose --help is seen under Node.js).
+enum class ManualPlace { kMan, kDocumentsFolder, kManFromNpm };
 #if defined(_WIN32)
 inline constexpr bool kSlashOptions = true;
 inline constexpr ManualPlace kManual = ManualPlace::kDocumentsFolder;
 #elif defined(__EMSCRIPTEN__)
 inline constexpr bool kSlashOptions = false;
-inline constexpr ManualPlace kManual = ManualPlace::kBesideThePage;
+inline constexpr ManualPlace kManual = ManualPlace::kManFromNpm;
 #else
 inline constexpr bool kSlashOptions = false;
 inline constexpr ManualPlace kManual = ManualPlace::kMan;

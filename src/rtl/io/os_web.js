@@ -13,7 +13,6 @@
 mergeInto(LibraryManager.library, {
   $rtlWeb: {
     kEio: 5,
-    closed: null,    // under Node.js: the standard descriptors the process was started without
     pending: null,   // in the page: the CP866 bytes of the line entered, not yet read
     taken: 0,
     atEnd: false,
@@ -30,12 +29,25 @@ mergeInto(LibraryManager.library, {
     pause: function() {
       Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 1);
     },
-    isClosed: function(fd) {
-      if (rtlWeb.closed === null) {
-        var names = (process.env['RTL_WEB_CLOSED'] || '').split(' ');
-        rtlWeb.closed = names.filter(function(n) { return n !== ''; }).map(Number);
+    // Node.js opens the null device for reading and writing on each standard descriptor that its
+    // process was started without, before any of the program's code runs: such a descriptor is
+    // taken as not open. A redirection from or to the null device opens it one way only, and
+    // stays open. Where the null device was opened both ways by the one who started the process
+    // (a shell's "<>/dev/null", Node's child_process with "ignore" for standard output or error)
+    // the two cannot be told apart, and the descriptor is taken as not open too.
+    // `device`: what fstat says of fd.
+    isClosed: function(fd, device) {
+      var fs = rtlWeb.fs();
+      try {
+        var nullDevice = fs.statSync('/dev/null');
+        if (!device.isCharacterDevice() || device.rdev !== nullDevice.rdev) return false;
+        // Both succeed on the null device only where it is open both ways; neither moves a byte.
+        fs.readSync(fd, new Uint8Array(1), 0, 1, null);
+        fs.writeSync(fd, new Uint8Array(0), 0, 0);
+        return true;
+      } catch (e) {
+        return false;
       }
-      return rtlWeb.closed.indexOf(fd) >= 0;
     },
     // A line of the page's console as CP866 bytes: what a console in that code page delivers
     // for the characters typed; a character the code page lacks is "?".
@@ -77,10 +89,8 @@ mergeInto(LibraryManager.library, {
   rtl_web_std_handle__deps: ['$rtlWeb'],
   rtl_web_std_handle: function(which) {
     if (!ENVIRONMENT_IS_NODE) return which;
-    if (rtlWeb.isClosed(which)) return -1;
     try {
-      rtlWeb.fs().fstatSync(which);
-      return which;
+      return rtlWeb.isClosed(which, rtlWeb.fs().fstatSync(which)) ? -1 : which;
     } catch (e) {
       return -1;
     }
