@@ -68,7 +68,7 @@ RTL_ALWAYS_INLINE Extended AddFinite(bool signA, Unpacked a, bool signB, Unpacke
     // RoundPackToExtended's common case as one 128-bit addition: sig and extra plus half a unit
     // less one plus sig's last bit carry into sig as RoundsUp does, and a carry out of sig leaves
     // it 0, which takes the exponent one up and which the integer bit makes 2^63.
-    RaiseFlagsIf(Low64(norm) != 0, kFloatInexact);
+    RaiseFlagsIf<kFloatInexact>(Low64(norm) != 0);
     const uint128 rounded = norm + (kHalfUnit64 - 1 + (High64(norm) & 1));
     const uint32_t expZ = static_cast<uint32_t>(expBig + 1 - shift) +
                           static_cast<uint32_t>(High64(rounded) < High64(norm));
@@ -116,9 +116,9 @@ inline bool InAddRange(int32_t exp) {
 }
 
 // A + B where B carries the sign signB (flipped for a subtraction); `b` is the operand as given,
-// for NaN propagation.
+// for NaN propagation. The common case is marked likely, so that it falls through.
 inline Extended AddSigned(Extended a, Extended b, bool signB) {
-  if (InAddRange(a.exp()) && InAddRange(b.exp()) && ((a.sig() & b.sig()) >> 63) != 0) {
+  if (InAddRange(a.exp()) && InAddRange(b.exp()) && ((a.sig() & b.sig()) >> 63) != 0) [[likely]] {
     return AddFinite<true>(a.sign(), {a.exp(), a.sig()}, signB, {b.exp(), b.sig()});
   }
   return AddSpecial(a, b, signB);

@@ -67,11 +67,11 @@ namespace {
 
 // A normal extended value whose double is normal and below the largest binade (the common case of
 // RoundPackToDoubleBits), tested on the fields as they are. Its rounding raises inexact at most,
-// which is never unmasked.
+// which is never unmasked. One test of both conditions (&, not &&), which GCC lays out with the
+// common case falling through, where && made it jump there.
 inline bool IsCommonToDouble(Extended a) {
   const int32_t expD = a.exp() - double_format::kExpBiasToExtended;
-  return static_cast<uint32_t>(expD - 1) < double_format::kExpMax - 2 &&
-         (a.sig() & kIntegerBit) != 0;
+  return (static_cast<uint32_t>(expD - 1) < double_format::kExpMax - 2) & ((a.sig() >> 63) != 0);
 }
 
 inline double CommonToDouble(Extended a) {

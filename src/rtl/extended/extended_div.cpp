@@ -26,7 +26,7 @@ RTL_ALWAYS_INLINE Extended DivFinite(bool signZ, Unpacked a, Unpacked b) {
     // with r above half would need sigA / sigB above 2 - 2^-64 (halved) or q itself
     // sigA / sigB of at least 1 - 2^-64 (not halved), and no two 64-bit significands give
     // either.
-    RaiseFlagsIf(r != 0, kFloatInexact);
+    RaiseFlagsIf<kFloatInexact>(r != 0);
     return Pack(signZ, exp, qr.quotient + (r > rest));
   }
   // extra stands for the remainder: 0, below half (1), half, or above half.

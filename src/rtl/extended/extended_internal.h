@@ -97,13 +97,17 @@ inline void RaiseFlags(unsigned flags) {
   const unsigned raisable = flags & kRaisableFaults;
   if (raisable != 0) g_float_state.pending |= raisable & g_float_state.unmasked;
 }
-// RaiseFlags(flags) where cond holds. cond is looked at only while one of the flags is still
-// clear: whether a result is exact follows the data and would be a branch no predictor learns,
-// whereas a sticky flag, once set, stays set.
-inline void RaiseFlagsIf(bool cond, unsigned flags) {
-  if ((g_float_state.status & flags) != flags) [[unlikely]] {
-    if (cond) RaiseFlags(flags);
-  }
+// RaiseFlags(kFlags) where cond holds, for flags that are never unmasked (inexact, underflow,
+// denormal). cond is not a branch: whether a result is exact follows the data, which no
+// predictor learns. The one branch, on the sticky status, is taken only while a flag is still
+// clear, so that the caller's common case runs straight on: a jump around the rare store costs a
+// host that fetches past one taken branch a cycle as much as the store itself would.
+template <unsigned kFlags>
+inline void RaiseFlagsIf(bool cond) {
+  static_assert((kFlags & kRaisableFaults) == 0, "a fault that can be unmasked needs RaiseFlags");
+  const unsigned status = g_float_state.status;
+  if ((status & kFlags) != kFlags) [[unlikely]]
+    g_float_state.status = status | (kFlags & MaskFromBit<unsigned>(cond));
 }
 // Throws the pending fault as its exception with this site: invalid before zero-divide before
 // overflow. Clears every pending fault, since they all belong to the failed statement. The one
@@ -169,7 +173,7 @@ inline Extended RoundPackToExtended(bool sign, int32_t exp, uint64_t sig, uint64
   // Without a branch on the data: whether the result is exact, rounds up or carries out of the
   // significand is a coin toss to the predictor.
   if (static_cast<uint32_t>(exp - 1) < kExpMax - 2 && (sig & kIntegerBit) != 0) {
-    RaiseFlagsIf(extra != 0, kFloatInexact);
+    RaiseFlagsIf<kFloatInexact>(extra != 0);
     // The unit added to exp and sig as one number: a carry out of sig leaves it 0 and takes the
     // exponent one up, and the integer bit, set on every normalized sig, makes the 0 2^63.
     const uint128 rounded =
@@ -187,7 +191,7 @@ inline uint64_t RoundPackToDoubleBits(bool sign, int32_t exp, uint64_t sig, bool
   // A normal result below the largest binade, which no rounding can carry out of the range.
   if (static_cast<uint32_t>(expD - 1) < double_format::kExpMax - 2 && (sig & kIntegerBit) != 0) {
     const uint64_t low = DoubleRoundBits(sig, sticky);
-    RaiseFlagsIf(low != 0, kFloatInexact);
+    RaiseFlagsIf<kFloatInexact>(low != 0);
     // sigD holds the integer bit, which adds one to the exponent field, and a carry to 2^53 adds
     // one more: both land right.
     return (static_cast<uint64_t>(sign) << 63) |

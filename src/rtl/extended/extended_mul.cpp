@@ -7,7 +7,9 @@ namespace rtl {
 namespace ext {
 namespace {
 
-Extended MulFinite(bool signZ, Unpacked a, Unpacked b) {
+// Inlined into both callers: as a function of its own (MulSpecial calls it too) the common case
+// paid a call and its jumps.
+RTL_ALWAYS_INLINE Extended MulFinite(bool signZ, Unpacked a, Unpacked b) {
   // The product of two normalized sigs lies in [2^126, 2^128); exact in 128 bits.
   uint128 product = Mul64To128(a.sig, b.sig);
   const int shift = static_cast<int>(High64(product) >> 63) ^ 1;
