@@ -8,7 +8,7 @@
 #
 # A check is a preset (its lines: the README's first line, and for a preset beyond default,
 # portable and sanitize the line marked "# PRESET"; its command: cmake --workflow --preset
-# PRESET), `npm` (the first, web and npm lines: the package built, installed with npm install -g
+# PRESET, after the README's npm ci of the audit's tools for web), `npm` (the first, web and npm lines: the package built, installed with npm install -g
 # and run), or `reproducible` (the lines of every package's build and the reproducibility line:
 # .ci/reproducible.sh). The checks run one after another, in FRESH_DEBIAN_DIR
 # (/var/tmp/pwcalc-fresh-debian), outside the source tree, whose map test would find the clone in
@@ -63,6 +63,11 @@ for check in "$@"; do
         printf "1\n" | pwcalc && costab </dev/null >/dev/null && man -w pwcalc costab' ;;
     reproducible) marks=(first windows aarch64 i686 armhf s390x web npm reproducible)
       commands='bash .ci/reproducible.sh' ;;
+    # The web workflow's audit runs on the tools its lock file pins, which the README has
+    # installed with npm ci after the package line.
+    web) marks=(first web)
+      commands='npm ci --prefix tests/web/audit --no-audit --no-fund &&
+        cmake --workflow --preset web' ;;
     default | portable | sanitize) marks=(first)
       commands="cmake --workflow --preset $check" ;;
     *) marks=(first "$check")
