@@ -8,13 +8,13 @@
 #
 # A check is a preset (its lines: the README's first line, and for a preset beyond default,
 # portable and sanitize the line marked "# PRESET"; its command: cmake --workflow --preset
-# PRESET, after the README's npm ci of the audit's tools for web), `npm` (the first, web and npm lines: the package built, installed with npm install -g
-# and run), or `reproducible` (the lines of every package's build and the reproducibility line:
-# .ci/reproducible.sh). The checks run one after another, in FRESH_DEBIAN_DIR
-# (/var/tmp/pwcalc-fresh-debian), outside the source tree, whose map test would find the clone in
-# each root: there the base root is made once and kept, and each check's log is kept as
-# CHECK.log. Run by hand, as root, with debootstrap and a reachable Debian mirror (debootstrap's
-# own, or MIRROR).
+# PRESET, after the README's npm ci of the audit's tools for web), `npm` (the first, web and npm
+# lines: the package built, installed with npm install -g and run), or `reproducible` (the lines
+# of every package's build and the reproducibility line: .ci/reproducible.sh). The checks run
+# one after another, in FRESH_DEBIAN_DIR (/var/tmp/pwcalc-fresh-debian), outside the source tree,
+# whose map test would find the clone in each root: there the base root is made once and kept,
+# and each check's log is kept as CHECK.log. Run by hand, as root, with debootstrap and a
+# reachable Debian mirror (debootstrap's own, or MIRROR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -81,6 +81,13 @@ for check in "$@"; do
   rm -rf "$root"
   cp -a "$BASE" "$root"
   cp /etc/resolv.conf "$root/etc/resolv.conf"
+  # A machine whose network adds certificate authorities of its own names them for Node.js in
+  # NODE_EXTRA_CA_CERTS: the root gets that file, so that npm reaches its registry there too.
+  extra_env=()
+  if [[ -n ${NODE_EXTRA_CA_CERTS:-} && -f $NODE_EXTRA_CA_CERTS ]]; then
+    cp "$NODE_EXTRA_CA_CERTS" "$root/root/extra-ca-certificates.crt"
+    extra_env=(NODE_EXTRA_CA_CERTS=/root/extra-ca-certificates.crt)
+  fi
   git clone --quiet "$ROOT" "$root/root/pwcalc"
   git -C "$root/root/pwcalc" checkout --quiet --detach "$(git rev-parse HEAD)"
   mount -t proc proc "$root/proc" && MOUNTED+=("$root/proc")
@@ -89,8 +96,9 @@ for check in "$@"; do
   start=$SECONDS
   # shellcheck disable=SC2086  # the packages are words
   if chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin \
-    DEBIAN_FRONTEND=noninteractive bash -c "apt-get update && apt-get install -y $packages &&
-      cd /root/pwcalc && $commands" >"$log" 2>&1 </dev/null; then
+    DEBIAN_FRONTEND=noninteractive "${extra_env[@]}" \
+    bash -c "apt-get update && apt-get install -y $packages && cd /root/pwcalc && $commands" \
+    >"$log" 2>&1 </dev/null; then
     echo "== fresh-debian: $check: pass, $((SECONDS - start)) s =="
   else
     echo "== fresh-debian: $check: FAIL, $((SECONDS - start)) s; the end of $log: =="
