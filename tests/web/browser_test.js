@@ -87,7 +87,9 @@ async function main() {
   }, 8 * kPatienceMs);
   try {
     const {send, evaluate} = page;
-    const screenText = () => evaluate("document.getElementById('screen').textContent");
+    // '' while a page is still on its way in (a navigation not awaited leaves no screen yet).
+    const screenText = async () =>
+      (await evaluate("document.getElementById('screen')?.textContent")) ?? '';
     const byId = (id, what) => evaluate(`document.getElementById('${id}').${what}`);
     // A difference, with the end of long texts.
     const tail = (value) => {
