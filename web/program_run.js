@@ -38,7 +38,6 @@
       this.entered = [];    // {line, lineEnd}, or null for the end of the input
       this.waiting = null;  // the program's read, waiting for a line
       this.linesRead = 0;
-      this.running = false;
       this.ended = false;
       this.decoder = new TextDecoder('utf-8');
       factoryOf(name).then((factory) => this.start(factory), (error) => {
@@ -50,7 +49,6 @@
 
     start(factory) {
       if (this.ended) return;
-      this.running = true;
       this.calls.started();
       factory({
         console: {

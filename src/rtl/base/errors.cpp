@@ -4,9 +4,6 @@ namespace rtl {
 
 namespace {
 
-// The bytes of "-2147483648", the longest decimal form of an int.
-constexpr std::size_t kIntDecimalMax = 1 + std::numeric_limits<int>::digits10 + 1;
-
 // Writes the decimal digits of `value` at `out`, which has room for kIntDecimalMax bytes;
 // returns the end.
 char* WriteDecimal(int value, char* out) noexcept {
@@ -32,7 +29,6 @@ InOutMessage::InOutMessage(int code) noexcept : listed_(nullptr), generic_() {
   }
   if (listed_ != nullptr) return;
   constexpr std::size_t kPrefix = sizeof messages::kInOutOtherPrefix - 1;
-  static_assert(kPrefix + kIntDecimalMax + 1 <= kGenericSize, "the generic form fits");
   for (std::size_t i = 0; i < kPrefix; ++i)
     generic_[i] = messages::kInOutOtherPrefix[i];
   *WriteDecimal(code, generic_ + kPrefix) = '\0';

@@ -33,6 +33,9 @@ class Exception {
   const void* site_;
 };
 
+// The bytes of "-2147483648", the longest decimal form of an int.
+inline constexpr std::size_t kIntDecimalMax = 1 + std::numeric_limits<int>::digits10 + 1;
+
 // The message of an I/O result code: its text in messages.h ("Read beyond end of file" for 100),
 // or for an unlisted code the generic form, held in the value ("I/O error 42"). A copy holds its
 // own.
@@ -42,9 +45,8 @@ class InOutMessage {
   const char* Text() const noexcept { return listed_ != nullptr ? listed_ : generic_; }
 
  private:
-  // The prefix, a sign and the digits of any int, and the NUL.
-  static constexpr std::size_t kGenericSize =
-      sizeof messages::kInOutOtherPrefix + 1 + std::numeric_limits<int>::digits10 + 1;
+  // The prefix, any int and the NUL.
+  static constexpr std::size_t kGenericSize = sizeof messages::kInOutOtherPrefix + kIntDecimalMax;
 
   const char* listed_;  // the text of messages.h, or nullptr for the generic form
   char generic_[kGenericSize];

@@ -1,6 +1,7 @@
 #include "rtl/program/error_report.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "rtl/base/messages.h"
 #include "rtl/io/stream.h"
@@ -34,10 +35,7 @@ struct ReportBuffer {
 };
 
 constexpr std::size_t Length(const char* text) {
-  std::size_t length = 0;
-  while (text[length] != '\0')
-    ++length;
-  return length;
+  return std::char_traits<char>::length(text);
 }
 
 // The longest class name and the longest message of messages.h (an unlisted I/O code's message
@@ -49,7 +47,7 @@ constexpr std::size_t LongestClassName() {
   return longest;
 }
 constexpr std::size_t LongestMessage() {
-  std::size_t longest = Length(messages::kInOutOtherPrefix) + Length("-2147483648");
+  std::size_t longest = Length(messages::kInOutOtherPrefix) + kIntDecimalMax;
   for (const messages::ExceptionText* text : messages::kExceptionTexts) {
     if (text->message != nullptr) longest = std::max(longest, Length(text->message));
   }

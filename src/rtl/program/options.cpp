@@ -1,6 +1,7 @@
 #include "rtl/program/options.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "rtl/io/os.h"
 #include "rtl/io/stream.h"
@@ -18,11 +19,9 @@ constexpr Option kOptions[] = {
     {"--version", nullptr, "show the version and exit", VersionBlock},
 };
 
+// The length of a text of the table; 0 for a spelling it lacks.
 constexpr std::size_t Length(const char* text) {
-  std::size_t length = 0;
-  while (text != nullptr && text[length] != '\0')
-    ++length;
-  return length;
+  return text != nullptr ? std::char_traits<char>::length(text) : 0;
 }
 
 // The column at which --help's list says what each option does.
