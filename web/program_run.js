@@ -9,112 +9,103 @@
 //   write(text)           its output, decoded from UTF-8
 //   exit(code)            it has ended
 //   failed(why)           its script could not be loaded
-(function (root) {
-  'use strict';
 
-  const loading = new Map();  // program name -> the promise of its factory
+const loading = new Map();  // program name -> the promise of its factory
 
-  function factoryOf(name) {
-    if (!loading.has(name)) {
-      loading.set(name, new Promise((resolve, reject) => {
-        const script = document.createElement('script');
-        script.src = name + '.js';
-        script.addEventListener('load', () => resolve(root[name + 'Program']));
-        script.addEventListener('error', () => {
-          loading.delete(name);
-          script.remove();
-          reject(new Error(name + '.js could not be loaded'));
-        });
-        document.body.appendChild(script);
-      }));
-    }
-    return loading.get(name);
+function factoryOf(name) {
+  if (!loading.has(name)) {
+    loading.set(name, new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = name + '.js';
+      script.addEventListener('load', () => resolve(globalThis[name + 'Program']));
+      script.addEventListener('error', () => {
+        loading.delete(name);
+        script.remove();
+        reject(new Error(name + '.js could not be loaded'));
+      });
+      document.body.appendChild(script);
+    }));
+  }
+  return loading.get(name);
+}
+
+export class ProgramRun {
+  constructor(name, calls) {
+    this.name = name;
+    this.calls = calls;
+    this.entered = [];    // {line, lineEnd}, or null for the end of the input
+    this.waiting = null;  // the program's read, waiting for a line
+    this.linesRead = 0;
+    this.ended = false;
+    this.decoder = new TextDecoder('utf-8');
+    factoryOf(name).then((factory) => this.start(factory), (error) => {
+      if (this.ended) return;
+      this.ended = true;
+      calls.failed(error.message);
+    });
   }
 
-  class ProgramRun {
-    constructor(name, calls) {
-      this.name = name;
-      this.calls = calls;
-      this.entered = [];    // {line, lineEnd}, or null for the end of the input
-      this.waiting = null;  // the program's read, waiting for a line
-      this.linesRead = 0;
-      this.ended = false;
-      this.decoder = new TextDecoder('utf-8');
-      factoryOf(name).then((factory) => this.start(factory), (error) => {
-        if (this.ended) return;
-        this.ended = true;
-        calls.failed(error.message);
-      });
-    }
-
-    start(factory) {
-      if (this.ended) return;
-      this.calls.started();
-      factory({
-        console: {
-          programFile: this.name + '.js',
-          read: () => this.read(),
-          write: (bytes) => {
-            if (!this.ended) this.calls.write(this.decoder.decode(bytes, {stream: true}));
-          },
-          exit: (code) => this.finish(code),
+  start(factory) {
+    if (this.ended) return;
+    this.calls.started();
+    factory({
+      console: {
+        programFile: this.name + '.js',
+        read: () => this.read(),
+        write: (bytes) => {
+          if (!this.ended) this.calls.write(this.decoder.decode(bytes, {stream: true}));
         },
-        print: function () {},
-        printErr: function () {},
-        onAbort: (what) => this.finish('(stopped: ' + what + ')'),
-      });
-    }
+        exit: (code) => this.finish(code),
+      },
+      print: function () {},
+      printErr: function () {},
+      onAbort: (what) => this.finish('(stopped: ' + what + ')'),
+    });
+  }
 
-    // A line for the program, with its line end (CR LF, as a console gives) or without, or null:
-    // the end of the input.
-    hand(line, lineEnd) {
-      if (this.ended) return;
-      const entry = line === null ? null : {line, lineEnd};
-      if (this.waiting) {
-        const resolve = this.waiting;
-        this.waiting = null;
-        resolve(this.taken(entry));
-      } else {
-        this.entered.push(entry);
-      }
-    }
-
-    read() {
-      if (this.entered.length > 0) return this.taken(this.entered.shift());
-      this.calls.waits(this.linesRead);
-      // A mark on the page's timeline, for the measurement of the time to the prompt.
-      performance.mark('waits-for-input');
-      return new Promise((resolve) => { this.waiting = resolve; });
-    }
-
-    taken(entry) {
-      if (entry === null) return null;
-      if (entry.lineEnd) ++this.linesRead;
-      this.calls.read(entry.line, entry.lineEnd);
-      return entry.line + (entry.lineEnd ? '\r\n' : '');
-    }
-
-    // The lines entered that the program has not read.
-    unread() {
-      return this.entered.filter((entry) => entry !== null);
-    }
-
-    finish(code) {
-      if (this.ended) return;
-      this.ended = true;
-      this.calls.exit(code);
-    }
-
-    // The run ends here, its instance asleep in its read and dropped.
-    stop() {
-      this.ended = true;
+  // A line for the program, with its line end (CR LF, as a console gives) or without, or null:
+  // the end of the input.
+  hand(line, lineEnd) {
+    if (this.ended) return;
+    const entry = line === null ? null : {line, lineEnd};
+    if (this.waiting) {
+      const resolve = this.waiting;
       this.waiting = null;
+      resolve(this.taken(entry));
+    } else {
+      this.entered.push(entry);
     }
   }
 
-  if (typeof module === 'object' && module.exports) {
-    module.exports = ProgramRun;
-  } else {
-    root.ProgramRun = ProgramRun;
+  read() {
+    if (this.entered.length > 0) return this.taken(this.entered.shift());
+    this.calls.waits(this.linesRead);
+    // A mark on the page's timeline, for the measurement of the time to the prompt.
+    performance.mark('waits-for-input');
+    return new Promise((resolve) => { this.waiting = resolve; });
   }
-})(this);
+
+  taken(entry) {
+    if (entry === null) return null;
+    if (entry.lineEnd) ++this.linesRead;
+    this.calls.read(entry.line, entry.lineEnd);
+    return entry.line + (entry.lineEnd ? '\r\n' : '');
+  }
+
+  // The lines entered that the program has not read.
+  unread() {
+    return this.entered.filter((entry) => entry !== null);
+  }
+
+  finish(code) {
+    if (this.ended) return;
+    this.ended = true;
+    this.calls.exit(code);
+  }
+
+  // The run ends here, its instance asleep in its read and dropped.
+  stop() {
+    this.ended = true;
+    this.waiting = null;
+  }
+}

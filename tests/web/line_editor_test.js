@@ -8,10 +8,16 @@
 
 const assert = require('assert');
 const path = require('path');
-const {describe, it} = require('node:test');
+const {pathToFileURL} = require('url');
+const {before, describe, it} = require('node:test');
 
-const LineEditor = require(path.join(__dirname, '..', '..', 'web', 'line_editor.js'));
-const ConsoleView = require(path.join(__dirname, '..', '..', 'web', 'console_view.js'));
+// The page's own ES modules, imported as the page's bundle imports them.
+let LineEditor, ConsoleView;
+before(async () => {
+  const module = (name) => import(pathToFileURL(path.join(__dirname, '..', '..', 'web', name)));
+  ({LineEditor} = await module('line_editor.js'));
+  ({ConsoleView} = await module('console_view.js'));
+});
 
 // "12{Home}9{Enter}": text typed, and keys in braces, with C- for Ctrl and A- for Alt.
 const kNames = {
