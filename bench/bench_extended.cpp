@@ -15,6 +15,7 @@
 #include "bench.h"
 #include "extended_operations.h"
 #include "extended_x87.h"
+#include "rtl/base/compiler.h"
 #include "rtl/extended/extended.h"
 
 namespace bench {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench.h"
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
 #include "rtl/convert/real_read.h"
 #include "rtl/convert/real_read_internal.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench.h"
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
 #include "rtl/convert/real_text.h"
 #include "rtl/convert/real_text_internal.h"
 

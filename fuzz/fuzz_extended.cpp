@@ -17,7 +17,7 @@
 #include "extended_operations.h"
 #include "extended_values.h"
 #include "extended_x87.h"
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
 #include "rtl/extended/extended.h"
 
 #if !defined(RTL_HAVE_X87)

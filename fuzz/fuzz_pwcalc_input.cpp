@@ -24,8 +24,8 @@
 
 #include "fake_os.h"
 #include "real_read_reference.h"
+#include "rtl/base/compiler.h"
 #include "rtl/base/errors.h"
-#include "rtl/base/primitives.h"
 #include "rtl/convert/real_read.h"
 #include "rtl/extended/extended.h"
 #include "rtl/io/stream.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "real_read_reference.h"
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
 #include "rtl/convert/real_read.h"
 #include "rtl/convert/real_read_internal.h"
 #include "rtl/extended/extended.h"

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
 #include "rtl/extended/extended.h"
 
 namespace costab {

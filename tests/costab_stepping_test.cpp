@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "costab_table.h"
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
 #include "rtl/extended/extended.h"
 
 namespace {

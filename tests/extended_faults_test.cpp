@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "extended_operands.h"
+#include "rtl/base/compiler.h"
 #include "rtl/base/errors.h"
-#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_internal.h"
 

@@ -14,7 +14,7 @@
 
 #include "extended_operations.h"
 #include "extended_values.h"
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
 #include "rtl/extended/extended.h"
 
 namespace rtl {

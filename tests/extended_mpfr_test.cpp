@@ -9,7 +9,7 @@
 #include "extended_mpfr_reference.h"
 #include "extended_operands.h"
 #include "extended_operations.h"
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
 #include "rtl/extended/extended.h"
 
 namespace rtl::test {

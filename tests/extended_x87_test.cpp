@@ -9,7 +9,7 @@
 #include "extended_operands.h"
 #include "extended_operations.h"
 #include "extended_x87.h"
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
 #include "rtl/extended/extended.h"
 
 namespace rtl::test {

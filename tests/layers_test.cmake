@@ -7,7 +7,7 @@
 # headers of its own layer and of the layers below it, never above. Angle-bracket includes are
 # the C++ standard library's, except in the three files of the OS seam (rtl/io/os_posix.cpp,
 # rtl/io/os_win32.cpp, rtl/io/os_web.cpp), which alone may include system headers. Compiler
-# extensions are spelled only in rtl/base/primitives.h. A layer's internal headers (named
+# extensions are spelled only in rtl/base/compiler.h. A layer's internal headers (named
 # *_internal.h) are reached only from inside that layer, directly or through any chain of
 # includes, except where `internal_readers` below opens one to a named layer. Every breach is
 # listed; any breach fails the run.
@@ -45,7 +45,7 @@ set(seam_files rtl/io/os_posix.cpp rtl/io/os_win32.cpp rtl/io/os_web.cpp)
 # Internal headers that one more layer may reach, as "header=layer": the reader rounds with the
 # extended type's own round-and-pack routines.
 set(internal_readers "rtl/extended/extended_internal.h=convert")
-set(primitives_file rtl/base/primitives.h)
+set(compiler_file rtl/base/compiler.h)
 # The spellings of compiler extensions: intrinsics, the 128-bit type, attributes, assembly.
 set(extension_pattern "__builtin_|__int128|__asm|asm[ \t]*\\(|__attribute__|\\[\\[gnu::|\\[\\[clang::|__declspec|_BitScan|__extension__")
 
@@ -90,10 +90,10 @@ foreach(relative IN LISTS sources)
                "seam includes system headers\n")
       endif()
     endif()
-    if(NOT relative STREQUAL primitives_file AND line MATCHES "${extension_pattern}")
+    if(NOT relative STREQUAL compiler_file AND line MATCHES "${extension_pattern}")
       string(STRIP "${line}" shown)
       string(APPEND breaches
-             "  ${relative}:${line_number}: a compiler extension outside ${primitives_file}: "
+             "  ${relative}:${line_number}: a compiler extension outside ${compiler_file}: "
              "${shown}\n")
     endif()
   endforeach()

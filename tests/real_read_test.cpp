@@ -11,8 +11,10 @@
 #include <string_view>
 
 #include "real_read_reference.h"
+#include "rtl/base/compiler.h"
 #include "rtl/base/errors.h"
-#include "rtl/base/primitives.h"
+#include "rtl/base/formats.h"
+#include "rtl/base/uint128.h"
 #include "rtl/convert/pow10_table.h"
 #include "rtl/convert/real_read.h"
 #include "rtl/convert/real_read_internal.h"

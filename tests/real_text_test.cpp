@@ -15,7 +15,8 @@
 #include <string>
 
 #include "real_text_reference.h"
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
+#include "rtl/base/formats.h"
 #include "rtl/convert/real_text_internal.h"
 
 namespace {

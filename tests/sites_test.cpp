@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
 
 #if defined(__linux__) && defined(__x86_64__) && !defined(RTL_SITES_SKIP)
 #define RTL_SITES_TRACE 1

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fake_os.h"
+#include "rtl/base/compiler.h"
 #include "rtl/base/errors.h"
-#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 #include "rtl/io/stream.h"
 

@@ -23,7 +23,7 @@
 #include "extended_operands.h"
 #include "extended_operations.h"
 #include "extended_x87.h"
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
 
 #if !defined(RTL_HAVE_X87) || !defined(RTL_HAVE_MPFR)
 int main() {

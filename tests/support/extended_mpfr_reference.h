@@ -11,7 +11,7 @@
 #include <mpfr.h>
 
 #include "extended_values.h"
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
 #include "rtl/extended/extended.h"
 
 namespace rtl::test::mpfr {

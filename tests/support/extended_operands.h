@@ -10,7 +10,8 @@
 
 #include "extended_values.h"
 #include "gtest/gtest.h"
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
+#include "rtl/base/uint128.h"
 #include "rtl/extended/extended.h"
 
 namespace rtl::test {

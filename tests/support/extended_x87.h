@@ -15,7 +15,7 @@
 #include <string>
 
 #include "extended_values.h"
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
 #include "rtl/extended/extended.h"
 
 namespace rtl::test::x87 {

@@ -2,7 +2,7 @@
 
 #include "rtl/convert/real_read.h"
 
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
 #include "rtl/convert/real_read_internal.h"
 
 namespace rtl {

@@ -21,7 +21,8 @@
 #include <bit>
 #include <cassert>
 
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
+#include "rtl/base/uint128.h"
 
 #include "rtl/convert/pow10_table.h"
 #include "rtl/convert/real_read_scale.h"

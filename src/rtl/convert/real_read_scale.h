@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
+#include "rtl/base/formats.h"
+#include "rtl/base/uint128.h"
 #include "rtl/convert/pow10_table.h"
 #include "rtl/convert/real_read_token.h"
 #include "rtl/extended/extended_internal.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
 #include "rtl/convert/real_read.h"
 
 namespace rtl {

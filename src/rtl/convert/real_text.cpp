@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "rtl/base/compiler.h"
+#include "rtl/base/formats.h"
+#include "rtl/base/select.h"
+#include "rtl/base/uint128.h"
 #include "rtl/convert/real_text_internal.h"
 
 namespace rtl {

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "rtl/base/primitives.h"
+#include "rtl/base/formats.h"
 #include "rtl/convert/real_text.h"
 
 namespace rtl::real_text {

@@ -6,6 +6,9 @@
 #include <cassert>
 #include <cstdint>
 
+#include "rtl/base/formats.h"
+#include "rtl/base/select.h"
+#include "rtl/base/uint128.h"
 #include "rtl/convert/pow10_table.h"
 #include "rtl/convert/real_text.h"
 #include "rtl/convert/real_text_internal.h"

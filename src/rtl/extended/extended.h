@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
 
 namespace rtl {
 

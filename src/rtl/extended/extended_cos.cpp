@@ -15,7 +15,8 @@
 // extended values: the error stays below 0.5 + 2^-59 units in the last place.
 #include <cassert>
 
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
+#include "rtl/base/uint128.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_cos_table.h"
 #include "rtl/extended/extended_internal.h"

@@ -1,5 +1,7 @@
 // Division.
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
+#include "rtl/base/formats.h"
+#include "rtl/base/uint128.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_internal.h"
 

@@ -1,7 +1,7 @@
 // Conversion from a 32-bit integer.
 #include <cstdint>
 
-#include "rtl/base/primitives.h"
+#include "rtl/base/uint128.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_internal.h"
 

@@ -1,11 +1,14 @@
 // Internals of the software extended type, shared by its operations, the number reader and the
 // cosine. Only the layers above the extended type's (the converters) include it, never a program.
-// The terms sign, exp, sig, extra and jam are those of rtl/base/primitives.h.
+// The terms sign, exp, sig and extra are those of rtl/base/formats.h, jam that of uint128.h.
 #pragma once
 
 #include <cstdint>
 
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
+#include "rtl/base/formats.h"
+#include "rtl/base/select.h"
+#include "rtl/base/uint128.h"
 #include "rtl/extended/extended.h"
 
 namespace rtl::ext {

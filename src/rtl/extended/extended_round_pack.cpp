@@ -8,6 +8,8 @@
 // denormalized; overflow delivers an infinity.
 #include <cassert>
 
+#include "rtl/base/formats.h"
+#include "rtl/base/uint128.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_internal.h"
 

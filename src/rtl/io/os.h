@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
 
 namespace rtl::os {
 

@@ -119,7 +119,7 @@ std::size_t WebModuleName(char* out, std::size_t capacity) {
 }
 
 // WebAssembly code has no address in memory: the report's offsets are relative to nothing (and
-// the call sites are 0, see primitives.h).
+// the call sites are 0, see compiler.h).
 uintptr_t WebModuleBase() {
   return 0;
 }

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <new>
 
+#include "rtl/base/compiler.h"
 #include "rtl/base/errors.h"
 #include "rtl/base/messages.h"
-#include "rtl/base/primitives.h"
 #include "rtl/convert/real_read.h"
 #include "rtl/convert/real_text.h"
 #include "rtl/extended/extended.h"

@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
 #include "rtl/io/os.h"
 #include "rtl/io/text.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "rtl/base/compiler.h"
 #include "rtl/base/errors.h"
-#include "rtl/base/primitives.h"
 
 namespace rtl {
 

@@ -3,8 +3,8 @@
 #include <new>
 #include <optional>
 
+#include "rtl/base/compiler.h"
 #include "rtl/base/errors.h"
-#include "rtl/base/primitives.h"
 #include "rtl/extended/extended.h"
 #include "rtl/io/stream.h"
 #include "rtl/program/error_report.h"

@@ -9,7 +9,8 @@
 #include <random>
 #include <string>
 
-#include "rtl/base/primitives.h"
+#include "rtl/base/compiler.h"
+#include "rtl/base/uint128.h"
 
 namespace {
 

@@ -1,124 +1,18 @@
-// The primitives of the run-time layer: every compiler- or machine-specific spelling the layer
-// uses, each beside its standard C++ fallback, and the integer helpers and format constants its
-// arithmetic is built from. No other file of the layer spells a compiler intrinsic, a 128-bit
-// integer type, an attribute of one compiler or inline assembly.
-//
-// Terms used throughout the layer:
-// - sign, exp, sig: the fields of a value; operands A and B, the result Z.
-// - extra: 64 more significand bits below sig's last place; its top bit is worth half a unit
-//   (kHalfUnit64).
-// - jam: a right shift that ORs every bit shifted out into the lowest bit kept (the sticky bit),
-//   so that a later rounding still knows the value was not exact.
+// The unsigned 128-bit integer rtl::uint128 and the word helpers the arithmetic is built from:
+// products and quotients of 64-bit words, leading-zero counts and jamming shifts. uint128 is the
+// compiler's own integer where it has one (compiler.h), else the two-word class
+// rtl::portable::Uint128 below, with the same operators and meaning.
 #pragma once
 
 #include <bit>
 #include <cassert>
 #include <concepts>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <type_traits>
 
-// ---- Which spelling -------------------------------------------------------------------------
-//
-// Each extension below is used where the compiler has it and replaced by standard C++20 where it
-// does not. Defining RTL_PORTABLE (the CMake option of that name) takes the standard form of
-// every one on any compiler, so that the fallback can be tested on a host that has them all.
-//
-// RTL_GNU_EXTENSIONS: 1 where GCC's or Clang's attributes and builtins are used.
-// RTL_NATIVE_INT128: 1 where rtl::uint128 is the compiler's own 128-bit integer, 0 where it is
-// the class rtl::portable::Uint128.
-#if !defined(RTL_PORTABLE) && (defined(__GNUC__) || defined(__clang__))
-#define RTL_GNU_EXTENSIONS 1
-#else
-#define RTL_GNU_EXTENSIONS 0
-#endif
-#if RTL_GNU_EXTENSIONS && defined(__SIZEOF_INT128__)
-#define RTL_NATIVE_INT128 1
-#else
-#define RTL_NATIVE_INT128 0
-#endif
-
-// ---- Compiler features ---------------------------------------------------------------------
-
-#if RTL_GNU_EXTENSIONS
-// A function that is never inlined: its return address is then its caller's.
-#define RTL_NOINLINE __attribute__((noinline))
-// A function inlined into every caller, so that the caller's return address is the one seen.
-#define RTL_ALWAYS_INLINE __attribute__((always_inline)) inline
-#define RTL_UNREACHABLE() __builtin_unreachable()
-// A condition as likely true as false, which no predictor learns: the compiler then prefers a
-// conditional move to a branch on it.
-#define RTL_UNPREDICTABLE(cond) __builtin_expect_with_probability((cond), 1, 0.5)
-#else
-#define RTL_NOINLINE
-#define RTL_ALWAYS_INLINE inline
-#define RTL_UNREACHABLE() ::rtl::Unreachable()
-#define RTL_UNPREDICTABLE(cond) (cond)
-#endif
-
-// WebAssembly code has no address: there Clang's return address asks the JavaScript engine for a
-// stack trace, at every checked operation, and so the call site is taken as unknown.
-#if RTL_GNU_EXTENSIONS && !defined(__wasm__)
-#define RTL_HAVE_CALL_SITE 1
-// The address in the caller's call instruction of the current (not inlined) function: one byte
-// before the address it returns to.
-#define RTL_CALL_SITE() \
-  (static_cast<const void*>(static_cast<const char*>(__builtin_return_address(0)) - 1))
-#else
-#define RTL_HAVE_CALL_SITE 0
-// No standard way exists: the error report's offset is then 0.
-#define RTL_CALL_SITE() static_cast<const void*>(nullptr)
-#endif
+#include "rtl/base/compiler.h"
 
 namespace rtl {
-
-// The bits of one trivially copyable value as another type of the same size: std::bit_cast where
-// the C++ library has it (libc++ before version 14 and Emscripten 3.1's lack it), else the
-// compiler's own form of it, or a copy of the bytes.
-template <class To, class From>
-requires(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> &&
-         std::is_trivially_copyable_v<From>) constexpr To BitCast(const From& from) noexcept {
-#if defined(__cpp_lib_bit_cast)
-  return std::bit_cast<To>(from);
-#elif RTL_GNU_EXTENSIONS
-  return __builtin_bit_cast(To, from);
-#else
-  To to;
-  std::memcpy(&to, &from, sizeof to);
-  return to;
-#endif
-}
-
-}  // namespace rtl
-
-// On the declaration of a run-time routine that reports its call site: no two calls of it are
-// merged into one, so that every caller's line keeps a call of its own, whose return address
-// names that line (Clang's nomerge; GCC merges calls only in its tail-merging passes, which the
-// programs are built without).
-#if defined(__clang__)
-#define RTL_NO_MERGE [[clang::nomerge]]
-#else
-#define RTL_NO_MERGE
-#endif
-
-// RTL_CALL_SITE(): the address a run-time routine was called from, for the error report's offset,
-// meaningful only in a function that is not inlined (RTL_NOINLINE). The address it returns to is
-// the instruction after the call; one byte back lies inside the call instruction itself, so that
-// `addr2line` on the reported offset names the caller's line. nullptr where the compiler cannot
-// tell (kHaveCallSite false).
-
-namespace rtl {
-
-// Whether RTL_CALL_SITE() gives an address; false in the standard form and in WebAssembly, where
-// the error report's offset is 0.
-inline constexpr bool kHaveCallSite = RTL_HAVE_CALL_SITE != 0;
-
-// Reached only through a broken precondition: where the compiler has no hint to drop the path,
-// the program stops.
-[[noreturn]] inline void Unreachable() {
-  std::abort();
-}
 
 struct QuotientRemainder {
   uint64_t quotient;
@@ -382,8 +276,7 @@ constexpr QuotientRemainder DivRem128By64(uint64_t hi, uint64_t lo, const Diviso
 // ---- 128-bit integers ----------------------------------------------------------------------
 
 #if RTL_NATIVE_INT128
-// __extension__ keeps -Wpedantic quiet about the compiler's 128-bit integer.
-__extension__ typedef unsigned __int128 uint128;
+using uint128 = NativeUint128;
 
 inline constexpr uint128 Join128(uint64_t hi, uint64_t lo) {
   return (static_cast<uint128>(hi) << 64) | lo;
@@ -450,6 +343,9 @@ inline constexpr int CountLeadingZeros128(uint128 a) {
   return hi != 0 ? CountLeadingZeros64(hi) : 64 + CountLeadingZeros64(Low64(a));
 }
 
+// Jam: a right shift that ORs every bit shifted out into the lowest bit kept (the sticky bit), so
+// that a later rounding still knows the value was not exact.
+//
 // a >> dist with the bits shifted out jammed into bit 0; any dist >= 0.
 inline constexpr uint64_t ShiftRightJam64(uint64_t a, uint32_t dist) {
   if (dist == 0) return a;
@@ -467,12 +363,10 @@ inline constexpr uint128 ShiftRightJam128(uint128 a, uint32_t dist) {
 
 // (hi * 2^64 + lo) / d and its remainder, for hi < d (so that the quotient fits 64 bits).
 inline QuotientRemainder DivRem128By64(uint64_t hi, uint64_t lo, uint64_t d) {
-#if RTL_GNU_EXTENSIONS && defined(__x86_64__)
-  // One divq: the precondition is exactly what the instruction needs not to trap.
-  uint64_t q;
-  uint64_t r;
-  __asm__("divq %[d]" : "=a"(q), "=d"(r) : [d] "r"(d), "a"(lo), "d"(hi) : "cc");
-  return {q, r};
+#if RTL_HAVE_DIVQ
+  QuotientRemainder z;
+  DivideByInstruction(hi, lo, d, &z.quotient, &z.remainder);
+  return z;
 #elif RTL_NATIVE_INT128
   const uint128 n = Join128(hi, lo);
   return {Low64(n / d), Low64(n % d)};
@@ -496,60 +390,11 @@ constexpr Divisor64 PrepareDivisor64(uint64_t d) {
 // (or the compiler's 128-bit integer does) that is used; elsewhere the reciprocal saves a long
 // division in every step of a long division.
 inline QuotientRemainder DivRem128By64(uint64_t hi, uint64_t lo, const Divisor64& d) {
-#if (RTL_GNU_EXTENSIONS && defined(__x86_64__)) || RTL_NATIVE_INT128
+#if RTL_HAVE_DIVQ || RTL_NATIVE_INT128
   return DivRem128By64(hi, lo, d.value);
 #else
   return portable::DivRem128By64(hi, lo, d);
 #endif
 }
-
-// ---- Selects without a branch ---------------------------------------------------------------
-//
-// For a condition that follows the data, which no predictor learns (which operand is the larger,
-// a carry): masks in place of ?:, which a compiler may turn into a branch. Standard C++, the one
-// form on every compiler.
-
-// All ones when bit is true, else 0.
-template <std::unsigned_integral T>
-inline constexpr T MaskFromBit(bool bit) {
-  return T{0} - static_cast<T>(bit);
-}
-// cond ? a : b.
-template <std::unsigned_integral T>
-inline constexpr T Select(bool cond, T a, T b) {
-  return b ^ ((a ^ b) & MaskFromBit<T>(cond));
-}
-
-// ---- Fractions -----------------------------------------------------------------------------
-
-// The weight of one half in a 64-bit fraction below the last place (an `extra` word): above it
-// the value rounds up, at it the value is a tie.
-inline constexpr uint64_t kHalfUnit64 = 0x8000000000000000u;
-
-// ---- The formats ---------------------------------------------------------------------------
-
-// The 80-bit extended format: sign and 15-bit biased exponent in 16 bits, a 64-bit significand
-// with an explicit integer bit. 1.0 is 0x3FFF:8000000000000000.
-namespace extended_format {
-inline constexpr int kExpBias = 16383;
-inline constexpr int kExpMax = 0x7FFF;  // infinities and NaNs
-inline constexpr uint64_t kIntegerBit = 0x8000000000000000u;
-inline constexpr uint64_t kQuietBit = 0x4000000000000000u;
-}  // namespace extended_format
-
-// The IEEE 754 double: sign bit, 11-bit biased exponent, 52-bit fraction with a hidden integer
-// bit. 1.0 is 0x3FF0000000000000.
-namespace double_format {
-inline constexpr int kFractionBits = 52;
-inline constexpr int kExpBias = 1023;
-inline constexpr int kExpMax = 0x7FF;  // infinities and NaNs
-inline constexpr uint64_t kSignBit = 0x8000000000000000u;
-inline constexpr uint64_t kExpMask = 0x7FF0000000000000u;
-inline constexpr uint64_t kFractionMask = 0x000FFFFFFFFFFFFFu;
-inline constexpr uint64_t kHiddenBit = 0x0010000000000000u;
-inline constexpr uint64_t kQuietBit = 0x0008000000000000u;
-// A double's biased exponent plus this is the extended one (biases 1023 and 16383).
-inline constexpr int kExpBiasToExtended = extended_format::kExpBias - kExpBias;
-}  // namespace double_format
 
 }  // namespace rtl
