@@ -115,34 +115,27 @@ inline Extended RoundToExtended(bool sign, int32_t e, uint64_t hi, uint64_t lo, 
   return ext::RoundPackToExtended(sign, e + 64 + ext::kExpBias + 63, hi, lo | (sticky ? 1 : 0));
 }
 
-// Whether (hi × 2^64 + lo) × 2^e, hi normalized, has a normal double below the largest binade
-// (where DoubleBits and RoundTwiceToDoubleBits apply).
-inline bool DoubleIsNormal(int32_t e) {
-  const int32_t biased = e + 64 + 63 + ext::kExpBias - double_format::kExpBiasToExtended;
-  return static_cast<uint32_t>(biased - 1) < double_format::kExpMax - 2;
+// The biased exponent of the double of (hi × 2^64 + lo) × 2^e, hi normalized, where that double
+// is normal: its last place is worth 2^(e + 75).
+inline int32_t DoubleExp(int32_t e) {
+  return e + 64 + 63 + ext::kExpBias - double_format::kExpBiasToExtended;
 }
 
-// The bits of the double with sign `sign` and significand sigD (the integer bit 2^52 included, or
-// 2^53 after a carry) whose last place is worth 2^(e + 75): e + 128 is the exponent of a value of
-// 128 bits whose top 53 sigD holds. For a normal double below the largest binade.
-inline uint64_t DoubleBits(bool sign, int32_t e, uint64_t sigD) {
-  const int32_t biased = e + 64 + 63 + ext::kExpBias - double_format::kExpBiasToExtended;
-  return (static_cast<uint64_t>(sign) << 63) |
-         ((static_cast<uint64_t>(biased - 1) << double_format::kFractionBits) + sigD);
+// Whether (hi × 2^64 + lo) × 2^e, hi normalized, has a normal double below the largest binade
+// (where RoundTwiceToDoubleBits and ext::RoundPackDecidedToDoubleBits apply).
+inline bool DoubleIsNormal(int32_t e) {
+  return static_cast<uint32_t>(DoubleExp(e) - 1) < double_format::kExpMax - 2;
 }
 
 // (hi × 2^64 + lo) × 2^e, hi normalized and `sticky` meaning more nonzero bits lie below lo,
-// rounded to extended and that to double, in one step: the bits and the flags of RoundToExtended
-// followed by ext::RoundPackToDoubleBits, for a value whose double is normal and below the
-// largest binade (every token of up to 19 digits and |k| <= kPow5Max is).
+// rounded to extended and that to double, in one step (ext::RoundPackTwiceToDoubleBits): the
+// bits and the flags of RoundToExtended followed by ext::RoundPackToDoubleBits, for a value whose
+// double is normal and below the largest binade (every token of up to 19 digits and
+// |k| <= kPow5Max is).
 inline uint64_t RoundTwiceToDoubleBits(bool sign, int32_t e, uint64_t hi, uint64_t lo,
                                        bool sticky) {
-  const uint64_t extra = lo | (sticky ? 1 : 0);
-  // The 11 bits below the double's last place once rounded to extended: 0 to 2^11, the last
-  // where the rounding carried into the double's last place.
-  const uint64_t low = (hi & 0x7FF) + (ext::RoundsUp(hi, extra) ? 1 : 0);
-  if ((extra | (low & 0x7FF)) != 0) ext::RaiseFlags(kFloatInexact);
-  return DoubleBits(sign, e, ext::RoundDoubleSig(hi >> 11, low << 1));
+  return ext::RoundPackTwiceToDoubleBits(sign, e + 64 + ext::kExpBias + 63, hi,
+                                         lo | (sticky ? 1 : 0));
 }
 
 // The exact ways, out of line (real_read_scale.cpp): sig × 2^e2 / 5^j by a long division, for
@@ -240,8 +233,8 @@ inline uint64_t ScaleSmallToDoubleBits(bool sign, uint64_t sig, int32_t e2, int3
   const uint64_t t = hi - 1;
   if ((t & 0x3FF) < 1019) {
     Note(path, ReadPath::kTruncated);
-    ext::RaiseFlags(kFloatInexact);
-    return DoubleBits(sign, e2 + k - 63 - kPow5.bits[j] - shift, (hi >> 11) + ((t >> 10) & 1));
+    return ext::RoundPackDecidedToDoubleBits(sign, DoubleExp(e2 + k - 63 - kPow5.bits[j] - shift),
+                                             hi >> 11, (t >> 10) & 1);
   }
   return ScaleSmallNearEdge(sign, sig, e2, k, path);
 }
@@ -258,8 +251,9 @@ inline bool ReadShort(const uint8_t* text, std::size_t length, double* value) {
   if (digits != 0) {
     const int shift = CountLeadingZerosNonZero64(digits);
     const uint64_t sig = digits << shift;
+    // Without a point, 27 bits at most: the double is exact.
     bits = word.fraction == 0
-               ? DoubleBits(word.negative, -shift - 64, sig >> 11)  // 27 bits at most: exact
+               ? ext::PackDoubleBits(word.negative, DoubleExp(-shift - 64), sig >> 11)
                : ScaleSmallToDoubleBits(word.negative, sig, -shift, -word.fraction, nullptr);
   }
   *value = rtl::BitCast<double>(bits);

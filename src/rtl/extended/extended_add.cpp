@@ -67,17 +67,11 @@ RTL_ALWAYS_INLINE Extended AddFinite(bool signA, Unpacked a, bool signB, Unpacke
   const int shift = CountLeadingZerosNonZero64(high);
   const uint128 norm = sum << shift;
   if ((High64(norm) >> 63) == 0) RTL_UNREACHABLE();
+  const int32_t expZ = expBig + 1 - shift;
   if constexpr (kInRange) {
-    // RoundPackToExtended's common case as one 128-bit addition: sig and extra plus half a unit
-    // less one plus sig's last bit carry into sig as RoundsUp does, and a carry out of sig leaves
-    // it 0, which takes the exponent one up and which the integer bit makes 2^63.
-    RaiseFlagsIf<kFloatInexact>(Low64(norm) != 0);
-    const uint128 rounded = norm + (kHalfUnit64 - 1 + (High64(norm) & 1));
-    const uint32_t expZ = static_cast<uint32_t>(expBig + 1 - shift) +
-                          static_cast<uint32_t>(High64(rounded) < High64(norm));
-    return Pack(signZ, static_cast<int32_t>(expZ), High64(rounded) | kIntegerBit);
+    return RoundPackInRangeToExtended(signZ, expZ, High64(norm), Low64(norm));
   } else {
-    return RoundPackToExtended(signZ, expBig + 1 - shift, High64(norm), Low64(norm));
+    return RoundPackToExtended(signZ, expZ, High64(norm), Low64(norm));
   }
 }
 

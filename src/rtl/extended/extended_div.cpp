@@ -16,24 +16,7 @@ RTL_ALWAYS_INLINE Extended DivFinite(bool signZ, Unpacked a, Unpacked b) {
   const uint64_t ge = a.sig >= b.sig;
   const QuotientRemainder qr = DivRem128By64(a.sig >> ge, (a.sig & ge) << 63, b.sig);
   const int32_t exp = a.exp - b.exp + (kExpBias - 1) + static_cast<int32_t>(ge);
-  // The rounding needs only where remainder / sigB lies against one half and whether it is
-  // zero. r < sigB, so 2r compares with sigB as r with rest.
-  const uint64_t r = qr.remainder;
-  const uint64_t rest = b.sig - r;
-  if (static_cast<uint32_t>(exp - 1) < kExpMax - 2) [[likely]] {
-    // The common case of RoundPackToExtended, without a branch on the remainder. The quotient
-    // rounds up when r lies above half of sigB. It never lies at half: 2r == sigB would make
-    // 2 * dividend == (2q + 1) * sigB, and the dividend's factor 2^63 or 2^64 cannot divide an
-    // odd number times sigB < 2^64. Nor does rounding up carry out of the top: q == 2^64 - 1
-    // with r above half would need sigA / sigB above 2 - 2^-64 (halved) or q itself
-    // sigA / sigB of at least 1 - 2^-64 (not halved), and no two 64-bit significands give
-    // either.
-    RaiseFlagsIf<kFloatInexact>(r != 0);
-    return Pack(signZ, exp, qr.quotient + (r > rest));
-  }
-  // extra stands for the remainder: 0, below half (1), half, or above half.
-  const uint64_t extra = r == 0 ? 0 : r < rest ? 1 : r == rest ? kHalfUnit64 : UINT64_MAX;
-  return RoundPackToExtendedRest(signZ, exp, qr.quotient, extra);
+  return RoundPackQuotientToExtended(signZ, exp, qr.quotient, qr.remainder, b.sig);
 }
 
 // Out of line, so that the common case needs none of its registers.

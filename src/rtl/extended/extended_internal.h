@@ -130,7 +130,9 @@ inline void CheckFaults(const void* site) {
 // for a result in the top binade or beyond and a result below the normal range. Both take a
 // normalized significand (bit 63 set), which every caller has; the continuations assert it. Both
 // round to nearest with ties to even and set inexact, underflow (tininess after rounding, as the
-// x87 unit detects it) and overflow.
+// x87 unit detects it) and overflow. The inline variants after them are the same common cases for
+// fast paths that have proved part of what they test (the sum of +, the quotient of /, the
+// reader's two roundings in one step): no other code rounds to either format or raises inexact.
 
 // The continuations: only the inline routines below call them.
 Extended RoundPackToExtendedRest(bool sign, int32_t exp, uint64_t sig, uint64_t extra);
@@ -168,6 +170,14 @@ inline uint64_t RoundDoubleSig(uint64_t sigD, uint64_t low) {
   return sigD + (low + (kDoubleHalfUnit - 1) + (sigD & 1)) / (2 * kDoubleHalfUnit);
 }
 
+// The bits of a normal double below the largest binade: expD its biased exponent (1 to 0x7FD),
+// sigD its significand with the integer bit 2^52, which adds one to the exponent field, or 2^53
+// after a rounding carried, which adds one more: both land right. Packs, never rounds.
+inline uint64_t PackDoubleBits(bool sign, int32_t expD, uint64_t sigD) {
+  return (static_cast<uint64_t>(sign) << 63) |
+         ((static_cast<uint64_t>(expD - 1) << double_format::kFractionBits) + sigD);
+}
+
 // The value (sig + extra / 2^64) * 2^(exp - 16383 - 63) rounded to the extended format. sig is
 // normalized (bit 63 set); exp may lie anywhere: at 0 or below the value is denormalized (with a
 // jam), at 0x7FFF or above it overflows.
@@ -195,13 +205,75 @@ inline uint64_t RoundPackToDoubleBits(bool sign, int32_t exp, uint64_t sig, bool
   if (static_cast<uint32_t>(expD - 1) < double_format::kExpMax - 2 && (sig & kIntegerBit) != 0) {
     const uint64_t low = DoubleRoundBits(sig, sticky);
     RaiseFlagsIf<kFloatInexact>(low != 0);
-    // sigD holds the integer bit, which adds one to the exponent field, and a carry to 2^53 adds
-    // one more: both land right.
-    return (static_cast<uint64_t>(sign) << 63) |
-           ((static_cast<uint64_t>(expD - 1) << double_format::kFractionBits) +
-            RoundDoubleSig(sig >> 11, low));
+    return PackDoubleBits(sign, expD, RoundDoubleSig(sig >> 11, low));
   }
   return RoundPackToDoubleBitsRest(sign, exp, sig, sticky);
+}
+
+// ---- Round and pack for a caller that knows more ---------------------------------------------
+//
+// The common cases above, each for a fast path that has already proved what the routine would
+// test, or that holds its value in another form: the same rounding, the same flags, in the
+// instructions that form suits. Each states what its caller must have proved; outside that it
+// would be wrong, so a caller that cannot prove it calls the routines above.
+
+// RoundPackToExtended for a result whose exponent the caller knows to lie in [1, 0x7FFD]: even a
+// carry out of the significand then stays normal and finite, so nothing is tested. sig and extra
+// as one 128-bit number plus half a unit less one plus sig's last bit carry into sig as RoundsUp
+// does; a carry out of sig leaves it 0, which takes the exponent one up and which the integer
+// bit makes 2^63.
+RTL_ALWAYS_INLINE Extended RoundPackInRangeToExtended(bool sign, int32_t exp, uint64_t sig,
+                                                      uint64_t extra) {
+  RaiseFlagsIf<kFloatInexact>(extra != 0);
+  const uint128 rounded = Join128(sig, extra) + (kHalfUnit64 - 1 + (sig & 1));
+  const uint32_t carry = static_cast<uint32_t>(High64(rounded) < sig);
+  return Pack(sign, static_cast<int32_t>(static_cast<uint32_t>(exp) + carry),
+              High64(rounded) | kIntegerBit);
+}
+
+// RoundPackToExtended for a quotient q of two normalized significands (the dividend halved when
+// it was the larger, so that q is normalized) with its remainder r < divisor: the bits below q
+// are r / divisor. Where exp lies below the top binade and above 0 nothing is tested on the
+// data: q rounds up when r lies above half the divisor (2r > divisor, as r > divisor - r). The
+// remainder never lies at half: 2r == divisor would make 2 * dividend == (2q + 1) * divisor, and
+// the dividend's factor 2^63 or 2^64 cannot divide an odd number times a divisor below 2^64. Nor
+// does rounding up carry out of the top: q == 2^64 - 1 with r above half would need the ratio of
+// the significands above 2 - 2^-64 (halved) or at least 1 - 2^-64 (not halved), and no two
+// 64-bit significands give either.
+RTL_ALWAYS_INLINE Extended RoundPackQuotientToExtended(bool sign, int32_t exp, uint64_t q,
+                                                       uint64_t r, uint64_t divisor) {
+  const uint64_t rest = divisor - r;
+  if (static_cast<uint32_t>(exp - 1) < kExpMax - 2) [[likely]] {
+    RaiseFlagsIf<kFloatInexact>(r != 0);
+    return Pack(sign, exp, q + (r > rest));
+  }
+  // extra stands for the remainder: 0, below half (1), half, or above half.
+  const uint64_t extra = r == 0 ? 0 : r < rest ? 1 : r == rest ? kHalfUnit64 : UINT64_MAX;
+  return RoundPackToExtendedRest(sign, exp, q, extra);
+}
+
+// RoundPackToExtended followed by RoundPackToDoubleBits with no sticky bit, in one step, with the
+// bits and flags of the two: for a value whose extended rounding is normal and below the top
+// binade and whose double is normal and below the largest binade (expD == exp - 15360 in
+// [1, 0x7FD]), as the caller must know. The 11 bits below the double's last place once rounded to
+// extended lie in [0, 2^11], the last where the extended rounding carried into the double's last
+// place.
+RTL_ALWAYS_INLINE uint64_t RoundPackTwiceToDoubleBits(bool sign, int32_t exp, uint64_t sig,
+                                                      uint64_t extra) {
+  const uint64_t low = (sig & 0x7FF) + (RoundsUp(sig, extra) ? 1 : 0);
+  if ((extra | (low & 0x7FF)) != 0) RaiseFlags(kFloatInexact);
+  return PackDoubleBits(sign, exp - double_format::kExpBiasToExtended,
+                        RoundDoubleSig(sig >> 11, low << 1));
+}
+
+// A double whose rounding the caller has decided from bits it holds, as an inexact result: sigD
+// the significand cut below its last place (integer bit 2^52 included), up 1 where it rounds up
+// and 0 where it rounds down; expD as for PackDoubleBits. The caller must know the value inexact
+// and its double normal and below the largest binade.
+RTL_ALWAYS_INLINE uint64_t RoundPackDecidedToDoubleBits(bool sign, int32_t expD, uint64_t sigD,
+                                                        uint64_t up) {
+  RaiseFlags(kFloatInexact);
+  return PackDoubleBits(sign, expD, sigD + up);
 }
 
 // ---- Unchecked operations ------------------------------------------------------------------
