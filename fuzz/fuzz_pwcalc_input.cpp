@@ -88,15 +88,11 @@ Outcome Model(std::string_view bytes, int end_error) {
     outcome.bits = 0;
   } else {
     const std::size_t start = p;
-    while (true) {
+    while (p < limit && byte(p) > ' ')
       ++p;
-      if (p - start == rtl::kMaxTokenLength) break;
-      if (p == limit) {
-        ended = true;
-        break;
-      }
-      if (byte(p) <= ' ') break;
-    }
+    // A run past its 64th byte is refused after a look at its 65th byte, before the input's end.
+    if (p - start > rtl::kMaxTokenLength) return {Kind::kInOutError, 0, 106};
+    ended = p == limit;
     if (ended && end_error != 0) return {Kind::kInOutError, 0, end_error};
     const real_read_ref::Result value = real_read_ref::Read(bytes.substr(start, p - start));
     if (value.error != rtl::TokenError::kNone) return {Kind::kInOutError, 0, 106};

@@ -308,8 +308,9 @@ TEST_F(StreamTest, TokenFoundAcrossBlankLinesAndReads) {
   }
 }
 
-TEST_F(StreamTest, TokenIsCutAfterItsSixtyFourthByte) {
-  system_.input_chunks = {std::string(64, '1') + "23 tail\n"};
+TEST_F(StreamTest, TokenOfSixtyFourBytesReadsWhole) {
+  // 64 ones, then a blank: the byte after the 64th ends the token and stays for the next read.
+  system_.input_chunks = {std::string(64, '1') + " 23 tail\n"};
   double first = 0, second = 0;
   rtl::Read(first);
   rtl::Read(second);
@@ -318,13 +319,36 @@ TEST_F(StreamTest, TokenIsCutAfterItsSixtyFourthByte) {
   EXPECT_EQ(second, 23.0);
 }
 
-TEST_F(StreamTest, ByteAfterTheTokenStaysUnread) {
-  // The cut does not look at the byte after the 64th, so it never waits for more input.
-  system_.input_chunks = {std::string(64, '0')};
+TEST_F(StreamTest, TokenOfSixtyFourBytesAtTheEndOfInput) {
+  // The look at the byte after the 64th meets the end: a second read, which delivers nothing.
+  system_.input_chunks = {std::string(63, '0') + "7"};
   double x = -1;
   rtl::Read(x);
-  EXPECT_EQ(x, 0.0);
-  EXPECT_EQ(system_.reads, 1);
+  EXPECT_EQ(x, 7.0);
+  EXPECT_EQ(system_.reads, 2);
+}
+
+TEST_F(StreamTest, RunPastItsSixtyFourthByteRaises106AndIsNotReadFurther) {
+  struct Row {
+    const char* what;
+    std::vector<std::string> chunks;
+    int reads;  // the reads made: none beyond the one that holds the 65th byte
+  };
+  const Row rows[] = {
+      {"65 digits", {std::string(65, '1') + "\n"}, 1},
+      {"3000 written in 68 bytes", {"3" + std::string(63, '0') + "e-60\n"}, 1},
+      {"the 65th byte in the next read", {std::string(64, '1'), "1\n"}, 2},
+      {"a run of 2000 bytes: its first block only",
+       {std::string(1000, '9'), std::string(1000, '9'), "\n"},
+       1},
+  };
+  for (const Row& row : rows) {
+    RestartWithInput(row.chunks);
+    double x = -1;
+    EXPECT_EQ(CodeOf([&] { rtl::Read(x); }), 106) << row.what;
+    EXPECT_EQ(x, -1.0) << row.what;
+    EXPECT_EQ(system_.reads, row.reads) << row.what;
+  }
 }
 
 TEST_F(StreamTest, TextThatIsNoNumberRaises106) {

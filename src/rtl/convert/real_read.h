@@ -1,10 +1,11 @@
 // Text → real: the run-time's reading of a number token, as the stream hands it over.
 //
 // The stream (stream.h) cuts the token out of the input: the run of bytes above 32 after any
-// bytes from 0 to 32, at most kMaxTokenLength of them. ReadNumber checks the token against the
-// grammar and turns a valid one into the double it stands for: the digits as one integer, rounded
-// once to extended when they need more than 64 bits; that integer times 10^(exponent - fraction
-// digits), exactly, rounded once to extended; that rounded to the nearest double.
+// bytes from 0 to 32, at most kMaxTokenLength of them (a longer run the stream refuses itself,
+// unread). ReadNumber checks the token against the grammar and turns a valid one into the double it
+// stands for: the digits as one integer, rounded once to extended when they need more than 64 bits;
+// that integer times 10^(exponent - fraction digits), exactly, rounded once to extended; that
+// rounded to the nearest double.
 //
 // This is the reader's public face. Its parts, inline for the converters' own callers, its tests
 // and its benchmarks, are in real_read_internal.h: the token (real_read_token.h, .cpp) and the

@@ -156,17 +156,24 @@ void TextIn::ReadReal(double* value) noexcept {
   }
   uint8_t token[kMaxTokenLength];
   std::size_t length = 0;
-  // Stop after the 64th byte without looking further, so a long run is cut there and its rest
-  // stays unread; otherwise stop before the first byte from 0 to 32 or at the end of input.
+  // The token ends before the first byte from 0 to 32 or at the end of input. A run that goes on
+  // past its 64th byte is no number: one look at the byte after the 64th tells, and the rest of
+  // the run stays unread, so a run of any length costs the token's bytes only.
+  bool too_long = false;
   while (true) {
     token[length++] = static_cast<uint8_t>(byte);
     Skip();
-    if (length == kMaxTokenLength) break;
     byte = Peek();
     if (byte <= ' ') break;
+    if (length == kMaxTokenLength) {
+      too_long = true;
+      break;
+    }
   }
   if (g_in_out_result != 0) return;
-  if (ReadNumber(token, length, value) != TokenError::kNone) SetInOutResult(kInOutInvalidNumber);
+  if (too_long || ReadNumber(token, length, value) != TokenError::kNone) {
+    SetInOutResult(kInOutInvalidNumber);
+  }
 }
 
 void TextIn::ReadLine() noexcept {

@@ -62,9 +62,11 @@ class TextIn {
   TextIn(const os::Os& os, os::StdStream which) noexcept : os_(&os), which_(which) {}
 
   // Reads one number token: skips every byte from 0 to 32, across lines, then takes the run of
-  // bytes above 32 (at most 64; the byte after it stays unread). At end of input before any token
-  // *value is 0. A token that is no number sets the I/O result 106; one beyond the range of a
-  // double raises the overflow fault (pending until the caller checks faults).
+  // bytes above 32 up to the byte from 0 to 32 that ends it (left unread) or the end of input. At
+  // end of input before any token *value is 0. A token that is no number sets the I/O result 106,
+  // and so does a run longer than 64 bytes (kMaxTokenLength), of which only the byte after the
+  // 64th is looked at; a token beyond the range of a double raises the overflow fault (pending
+  // until the caller checks faults).
   void ReadReal(double* value) noexcept;
   // Consumes every byte through the next LF (CR LF is one line end; a lone CR is an ordinary
   // byte). At end of input returns at once.
