@@ -19,6 +19,17 @@ foreach(program IN LISTS RTL_PROGRAMS)
                         "${PROJECT_NAME} ${PROJECT_VERSION}")
   endif()
 endforeach()
+# The READMEs name the packages' files with the version (pwcalc-0.2.0.tgz,
+# pwcalc-0.2.0-web.zip): each such name must carry this one.
+foreach(readme README.md npm/README.md)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/${readme} _lines REGEX "${PROJECT_NAME}-[0-9]+\\.[0-9]")
+  string(REGEX MATCHALL "${PROJECT_NAME}-[0-9]+\\.[0-9]+\\.[0-9]+" _names "${_lines}")
+  foreach(_name IN LISTS _names)
+    if(NOT _name STREQUAL "${PROJECT_NAME}-${PROJECT_VERSION}")
+      message(FATAL_ERROR "${readme}: ${_name} does not name the version ${PROJECT_VERSION}")
+    endif()
+  endforeach()
+endforeach()
 # The changelog names it in the heading of its newest release, with the release's date, which the
 # Debian changelog takes too.
 file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md release REGEX "^## \\[[0-9]" LIMIT_COUNT 1)

@@ -101,11 +101,33 @@ include(CPack)
 # The npm package of the WebAssembly build (npm/): both programs as the commands of its bin, with
 # their manual pages, packed by npm pack beside the site's ZIP as <project>-<version>.tgz.
 # `cmake --build build/web --target npm_package`; it needs npm.
+#
+# The oldest Node.js on which every end-to-end case passes. The READMEs name it ("Node.js 14 or
+# later") and the manifest's engines take it; every build checks that they agree.
+set(NPM_NODE_MIN 14)
+foreach(readme README.md npm/README.md)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/${readme} _lines REGEX "Node\\.js [0-9]+ or later")
+  string(REGEX MATCHALL "Node\\.js [0-9]+ or later" _mentions "${_lines}")
+  if(NOT _mentions)
+    message(FATAL_ERROR "${readme} does not name the oldest Node.js (\"Node.js N or later\")")
+  endif()
+  foreach(_mention IN LISTS _mentions)
+    if(NOT _mention STREQUAL "Node.js ${NPM_NODE_MIN} or later")
+      message(FATAL_ERROR "${readme}: \"${_mention}\", where the package needs Node.js "
+                          "${NPM_NODE_MIN} (NPM_NODE_MIN in cmake/package.cmake)")
+    endif()
+  endforeach()
+endforeach()
+file(READ ${PROJECT_SOURCE_DIR}/npm/package.json.in _manifest)
+string(CONFIGURE "${_manifest}" _manifest @ONLY)
+string(JSON _engine ERROR_VARIABLE _no_engine GET "${_manifest}" engines node)
+if(_no_engine OR NOT _engine STREQUAL ">=${NPM_NODE_MIN}")
+  message(FATAL_ERROR "npm/package.json.in: engines.node is \"${_engine}\", where the READMEs "
+                      "name Node.js ${NPM_NODE_MIN} or later (\">=${NPM_NODE_MIN}\")")
+endif()
 if(EMSCRIPTEN)
   find_program(RTL_NPM npm)
   mark_as_advanced(RTL_NPM)
-  # The oldest Node.js on which every end-to-end case passes.
-  set(NPM_NODE_MIN 14)
   set(NPM_BIN "")
   set(NPM_MAN "")
   set(NPM_FILES "")
