@@ -278,13 +278,16 @@ if command -v em++ >/dev/null && command -v npm >/dev/null && has_preset web; th
     if (faults.length) { console.error(faults.join("\n")); process.exit(1); }' \
     "$WORK/package.json" "${PROGRAMS[@]}" || fail "$TGZ: package.json"
 
-  # npm's cache and logs go into the scratch folder too; the check at the end sees that nothing
-  # else was written.
+  # npm runs with a HOME of its own in the scratch folder, its cache and logs there too, so that
+  # the check at the end sees only what this install wrote: another process's npm on the same
+  # machine writes into the real HOME, never into this one.
   SCRATCH=$WORK/npm
   NPREFIX=$SCRATCH/prefix
-  export npm_config_cache=$SCRATCH/cache npm_config_update_notifier=false npm_config_fund=false \
-    npm_config_audit=false
-  mkdir -p "$SCRATCH"
+  NHOME=$SCRATCH/home
+  REAL_HOME=$HOME
+  mkdir -p "$SCRATCH" "$NHOME"
+  export HOME=$NHOME npm_config_cache=$SCRATCH/cache npm_config_update_notifier=false \
+    npm_config_fund=false npm_config_audit=false
   touch "$SCRATCH/start"
   sleep 1
 
@@ -367,10 +370,13 @@ if command -v em++ >/dev/null && command -v npm >/dev/null && has_preset web; th
     done
   done
   [[ ! -e $NPREFIX/lib/node_modules/pwcalc ]] || fail "npm uninstall left lib/node_modules/pwcalc"
-  # Nothing was written where npm or the commands could have written outside the scratch folder.
-  outside=$(find "$HOME/.npm" "$HOME/.npmrc" /usr/local /usr/lib/node_modules \
-    /usr/bin /usr/share/man /etc /opt -newer "$SCRATCH/start" 2>/dev/null | head -n 20)
-  [[ -z $outside ]] || fail "the npm install or its commands wrote outside $SCRATCH: $outside"
+  # Nothing was written where npm or the commands could have written outside the prefix and the
+  # cache: not into npm's HOME, nor into the system's folders.
+  outside=$(find "$NHOME" -mindepth 1 2>/dev/null | head -n 20)
+  outside+=$(find /usr/local /usr/lib/node_modules /usr/bin /usr/share/man /etc /opt \
+    -newer "$SCRATCH/start" 2>/dev/null | head -n 20)
+  [[ -z $outside ]] || fail "the npm install or its commands wrote outside $NPREFIX: $outside"
+  export HOME=$REAL_HOME
   unset npm_config_cache npm_config_update_notifier npm_config_fund npm_config_audit
 fi
 
