@@ -17,18 +17,25 @@ const kTypes = {
   '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
+// The site's service worker, which keeps every file of the site in the browser once it is
+// registered: served only to a test that asks for it (`worker`), so that every other test sees
+// each file the page asks for come from the server, when it asks for it.
+const kWorker = 'service_worker.js';
 
 // Files of the site folder only: a path that leaves it, or names anything else, is not found.
-// Each reply says not to keep it (so that a reload reads the build's files), unless `cached`.
-function serve(root, cached = false) {
+// Each reply says not to keep it (so that a reload reads the build's files), unless `cached`;
+// the site's service worker is not found, unless `worker`.
+function serve(root, cached = false, worker = false) {
   const files = new Set(fs.readdirSync(root));
   const served = [];
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') ||
                  'index.html';
     served.push(name);
-    if (!files.has(name) || name.includes('/')) {
+    if (!files.has(name) || name.includes('/') || (name === kWorker && !worker)) {
       response.writeHead(404, {'Content-Type': 'text/plain'});
       response.end('not found');
       return;
@@ -112,11 +119,16 @@ function sleep(ms) {
 // send(method, params), evaluate(expression) (its value), key(description) (a key pressed and
 // released), navigate(name, until) (a file of the folder, index.html by default, until the page
 // has loaded or the event `until` has come), event(method) (the next such event's parameters),
-// the folder's address (origin), the profile's folder (profile) and close() (the browser, its
-// helpers, its profile and the server all gone). Options: args, further switches for the
-// browser; cached, replies that a browser may keep, as a plain static server sends them.
-async function open(siteDir, chromium, {args: extraArgs = [], cached = false} = {}) {
-  const {server, port, served} = await serve(siteDir, cached);
+// the folder's address (origin), the profile's folder (profile), stopServer() (the server gone, the
+// browser left as it is) and close() (the browser, its helpers, its profile and the server all
+// gone). Options: args, further switches for the browser; cached, replies that a browser may
+// keep, as a plain static server sends them; worker, the site's service worker served.
+async function open(siteDir, chromium, {args: extraArgs = [], cached = false, worker = false} = {}) {
+  const {server, port, served} = await serve(siteDir, cached, worker);
+  const stopServer = () => new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'rtl-chromium-'));
   const cdp = launch(chromium, userDataDir, extraArgs);
   // The browser gone first, then its profile: nothing of the run is left behind, also when this
@@ -184,8 +196,8 @@ async function open(siteDir, chromium, {args: extraArgs = [], cached = false} = 
       await loaded;
     };
     const event = (method) => cdp.event(method, sessionId);
-    return {send, evaluate, key, navigate, event, close, served, origin, profile: userDataDir,
-            errors: cdp.errors};
+    return {send, evaluate, key, navigate, event, close, stopServer, served, origin,
+            profile: userDataDir, errors: cdp.errors};
   } catch (error) {
     await close();
     throw error;

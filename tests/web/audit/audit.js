@@ -137,6 +137,8 @@ const kStates = [
   {name: 'costab\'s full table', choose: 'costab',
    waitFor: (text) => text.split('cos(x)=').length > 42},
   {name: 'a phone viewport (375 x 667)', phone: true, waitFor: (text) => /x=\s*$/.test(text)},
+  {name: 'offline, reloaded from the service worker', offline: true,
+   waitFor: (text) => /x=\s*$/.test(text)},
 ];
 
 // The key events of one key: a character, or a key by its name.
@@ -200,6 +202,13 @@ async function statesAudit(page) {
                       {width: 375, height: 667, deviceScaleFactor: 2, mobile: true});
       await load('');
     }
+    if (state.offline) {
+      await page.evaluate('navigator.serviceWorker.ready.then(() => true)');
+      await page.send('Network.enable');
+      await page.send('Network.emulateNetworkConditions',
+                      {offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+      await load('');
+    }
     if (state.choose) {
       await page.evaluate(`(() => { const choice = document.querySelector('${kChoice}');
           choice.value = '${state.choose}';
@@ -214,6 +223,8 @@ async function statesAudit(page) {
     const refused = await page.evaluate('window.__policyViolations.splice(0)');
     for (const what of refused) lines.push(`content security policy, ${state.name}: ${what}`);
   }
+  await page.send('Network.emulateNetworkConditions',
+                  {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
   // The manual pages, on the narrowest phone: nothing wider than the screen, and the way back.
   await page.send('Emulation.setDeviceMetricsOverride',
                   {width: 320, height: 568, deviceScaleFactor: 2, mobile: true});
@@ -241,7 +252,8 @@ async function statesAudit(page) {
 
 async function main() {
   const started = Date.now();
-  const page = await open(siteDir, chromium, {args: ['--remote-debugging-port=0'], cached: true});
+  const page = await open(siteDir, chromium, {args: ['--remote-debugging-port=0'], cached: true,
+                                               worker: true});
   let pass = true;
   const timer = setTimeout(() => {
     console.error('the audit did not finish in time\n' + page.errors());
