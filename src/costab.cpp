@@ -15,6 +15,11 @@ using rtl::Writeln;
 
 namespace {
 
+// Each number's field: at least kWidth characters, padded with spaces on the left, and
+// kDecimals decimals.
+constexpr int kWidth = 2;
+constexpr int kDecimals = 2;
+
 const Text kX = "x= ";
 const Text kGap = "    ";
 const Text kCos = "cos(x)= ";
@@ -34,10 +39,10 @@ void MainBlock() {
   x = costab::First();
   while (costab::HasLine(x)) {
     y = rtl::ToDouble(rtl::Cos(Extended::FromDouble(x)));
-    Write(kX, Field(x, 2, 2));
+    Write(kX, Field(x, kWidth, kDecimals));
     x = costab::Next(x);
     Write(kGap);
-    Writeln(kCos, Field(y, 2, 2));
+    Writeln(kCos, Field(y, kWidth, kDecimals));
   }
   Readln();
 }

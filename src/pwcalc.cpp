@@ -33,6 +33,9 @@ const Text kFormulaFollows =  // Вычисление происходит по 
 const Text kFormulaFromMinus2 = "y=6x+3.5x/(3.5x+1)";
 const Text kFormulaBelowMinus2 = "y=3.5x+(x+1.5)/(x+2.5)+1.5";
 const Text kY = "y=";
+// y's field: no padding (width 0), and four decimals.
+constexpr int kWidth = 0;
+constexpr int kDecimals = 4;
 
 // What the program does, as --help says it (and /? on Windows).
 const Text kDescription[] = {
@@ -73,7 +76,7 @@ void MainBlock() {
       Writeln(kFormulaFromMinus2);
       y = rtl::ToDouble(K(6) * X + K(3.5) * X / (K(3.5) * X + K(1)));
     }
-    Writeln(kY, Field(y, 0, 4));
+    Writeln(kY, Field(y, kWidth, kDecimals));
   }
   Readln();
   Readln();

@@ -62,7 +62,8 @@ const SiteCase kCases[] = {
     {"pwcalc", "1 x\n\n", "/dev/null", Call::kWrite, 5, "Writeln(CyrToConsole(kFormulaFollows));",
      2},
     {"pwcalc", "1 x\n\n", "/dev/null", Call::kWrite, 6, "Writeln(kFormulaFromMinus2);", 1},
-    {"pwcalc", "1 x\n\n", "/dev/null", Call::kWrite, 7, "Writeln(kY, Field(y, 0, 4));", 1},
+    {"pwcalc", "1 x\n\n", "/dev/null", Call::kWrite, 7, "Writeln(kY, Field(y, kWidth, kDecimals));",
+     1},
     {"pwcalc", "1 x\n\n", "/dev/null", Call::kRead, 1, "Read(x);", 1},
     {"pwcalc", "1 x\n\n", "/dev/null", Call::kRead, 2, "Read(x);", 1},
     {"pwcalc", "1 x\n\n", "/dev/null", Call::kRead, 3, "Readln();", 1},
@@ -73,7 +74,8 @@ const SiteCase kCases[] = {
     {"pwcalc", "-3 x\n\n", "/dev/null", Call::kWrite, 5, "Writeln(CyrToConsole(kFormulaFollows));",
      1},
     {"pwcalc", "-3 x\n\n", "/dev/null", Call::kWrite, 6, "Writeln(kFormulaBelowMinus2);", 1},
-    {"pwcalc", "-3 x\n\n", "/dev/null", Call::kWrite, 7, "Writeln(kY, Field(y, 0, 4));", 1},
+    {"pwcalc", "-3 x\n\n", "/dev/null", Call::kWrite, 7,
+     "Writeln(kY, Field(y, kWidth, kDecimals));", 1},
     // Output held to the end: the final write-out names the program's call of its run.
     {"pwcalc", "1\n", "file", Call::kWrite, 1, "rtl::RunProgram(", 1},
     // Numbers that fail to be read, and the arithmetic faults of both formulas.
@@ -84,12 +86,14 @@ const SiteCase kCases[] = {
     {"pwcalc", "1e308\n", "/dev/null", Call::kNone, 0, "K(6) * X", 1},
     // costab: the three writes of a line, the last line's, the read after the table; on a file,
     // the first block fills in the fifth line's last write.
-    {"costab", "\n", "/dev/null", Call::kWrite, 1, "Write(kX, Field(x, 2, 2));", 1},
+    {"costab", "\n", "/dev/null", Call::kWrite, 1, "Write(kX, Field(x, kWidth, kDecimals));", 1},
     {"costab", "\n", "/dev/null", Call::kWrite, 2, "Write(kGap);", 1},
-    {"costab", "\n", "/dev/null", Call::kWrite, 3, "Writeln(kCos, Field(y, 2, 2));", 1},
-    {"costab", "\n", "/dev/null", Call::kWrite, 126, "Writeln(kCos, Field(y, 2, 2));", 1},
+    {"costab", "\n", "/dev/null", Call::kWrite, 3, "Writeln(kCos, Field(y, kWidth, kDecimals));",
+     1},
+    {"costab", "\n", "/dev/null", Call::kWrite, 126, "Writeln(kCos, Field(y, kWidth, kDecimals));",
+     1},
     {"costab", "\n", "/dev/null", Call::kRead, 1, "Readln();", 1},
-    {"costab", "\n", "file", Call::kWrite, 1, "Writeln(kCos, Field(y, 2, 2));", 1},
+    {"costab", "\n", "file", Call::kWrite, 1, "Writeln(kCos, Field(y, kWidth, kDecimals));", 1},
 };
 
 std::string ReadWhole(const std::string& path) {
