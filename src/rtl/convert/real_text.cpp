@@ -1,5 +1,5 @@
 // Real → text: step one (the exact expansion, rounded), step two (the fixed-point or exponent
-// text cut from it). Below 10^18 the expansion is computed in 128-bit integers; from 10^18 on it
+// text cut from it). Below 2^53 the expansion is computed in 128-bit integers; from 2^53 on it
 // is real_text_wide.cpp's product by a truncated power of ten.
 #include "rtl/convert/real_text.h"
 

@@ -1,5 +1,5 @@
 // Internals of real → text, shared by the fixed-point path (real_text.cpp) and the expansion of
-// magnitudes from 10^18 on (real_text_wide.cpp). Nothing outside src/rtl includes this header but
+// magnitudes from 2^53 on (real_text_wide.cpp). Nothing outside src/rtl includes this header but
 // the unit test of real → text.
 //
 // Terms used throughout:

@@ -25,9 +25,8 @@ inline constexpr uint16_t Cp866ToUnicode(uint8_t byte) {
   return byte < 0x80 ? byte : kCp866Upper[byte - 0x80];
 }
 
-// The most output one CP866 byte can take.
+// The most UTF-8 output one CP866 byte can take (UTF-16 takes one unit for every byte).
 inline constexpr std::size_t kMaxUtf8PerByte = 3;
-inline constexpr std::size_t kMaxUtf16PerByte = 1;
 
 // How much of a piece was encoded: the CP866 bytes taken from the input and the code units made.
 struct Encoded {

@@ -2,7 +2,7 @@
 //
 // Every system call of the layer goes through the table SystemOs() returns, filled by
 // os_posix.cpp, os_win32.cpp or os_web.cpp; nothing else in the layer includes an OS header.
-// Tests swap the table for a fake (see stream.h) to reach every fault path.
+// Tests swap the table for a fake (tests/support/fake_os.h) to reach every fault path.
 //
 // Error codes are the system's own: errno on POSIX (32 for a write to a closed pipe, 28 for a
 // full device), GetLastError() on Windows. 0 means success.
