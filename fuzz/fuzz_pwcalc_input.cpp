@@ -7,11 +7,13 @@
 //
 // What must hold, for every input:
 // - the outcome is the one a plain model of the rules gives: the number read (the token cut out
-//   of the bytes, valued by the exact reference reader) or the failure it raises (106 for no
-//   number, the read's error, the overflow fault), and the lines left after the two line reads;
+//   of the bytes, valued by the exact reference reader) or the failure it raises (the I/O result
+//   of messages.h for no number, the read's error, the overflow fault), and the lines left after
+//   the two line reads;
 // - no read is made after the input has ended, and none that the bytes do not need;
 // - memory does not grow with the input: the path allocates nothing but an exception object.
-#include <sanitizer/allocator_interface.h>
+//   AddressSanitizer's allocator hooks count it; a replay in a build without that sanitizer
+//   (fuzz/replay_main.cpp) checks the rest.
 
 #include <bit>
 #include <cstddef>
@@ -22,10 +24,30 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define RTL_FUZZ_COUNT_ALLOCATIONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RTL_FUZZ_COUNT_ALLOCATIONS 1
+#endif
+#endif
+#ifndef RTL_FUZZ_COUNT_ALLOCATIONS
+#define RTL_FUZZ_COUNT_ALLOCATIONS 0
+#endif
+#if RTL_FUZZ_COUNT_ALLOCATIONS && __has_include(<sanitizer/allocator_interface.h>)
+#include <sanitizer/allocator_interface.h>
+#elif RTL_FUZZ_COUNT_ALLOCATIONS
+// GCC's AddressSanitizer has the hook but installs no header that declares it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                             std::size_t),
+                                                         void (*free_hook)(const volatile void*));
+#endif
+
 #include "fake_os.h"
 #include "real_read_reference.h"
 #include "rtl/base/compiler.h"
 #include "rtl/base/errors.h"
+#include "rtl/base/messages.h"
 #include "rtl/convert/real_read.h"
 #include "rtl/extended/extended.h"
 #include "rtl/io/stream.h"
@@ -41,10 +63,12 @@ constexpr std::size_t kAllowedBytes = 1024;
 thread_local bool g_counting = false;
 thread_local std::size_t g_allocated = 0;
 
+#if RTL_FUZZ_COUNT_ALLOCATIONS
 void CountMalloc(const volatile void*, std::size_t size) {
   if (g_counting) g_allocated += size;
 }
 void IgnoreFree(const volatile void*) {}
+#endif
 
 enum class Kind { kValue, kInOutError, kOverflow };
 
@@ -91,11 +115,13 @@ Outcome Model(std::string_view bytes, int end_error) {
     while (p < limit && byte(p) > ' ')
       ++p;
     // A run past its 64th byte is refused after a look at its 65th byte, before the input's end.
-    if (p - start > rtl::kMaxTokenLength) return {Kind::kInOutError, 0, 106};
+    if (p - start > rtl::kMaxTokenLength)
+      return {Kind::kInOutError, 0, rtl::messages::kInOutInvalidNumber};
     ended = p == limit;
     if (ended && end_error != 0) return {Kind::kInOutError, 0, end_error};
     const real_read_ref::Result value = real_read_ref::Read(bytes.substr(start, p - start));
-    if (value.error != rtl::TokenError::kNone) return {Kind::kInOutError, 0, 106};
+    if (value.error != rtl::TokenError::kNone)
+      return {Kind::kInOutError, 0, rtl::messages::kInOutInvalidNumber};
     if (value.overflow) return {Kind::kOverflow};
     outcome.bits = value.bits;
   }
@@ -147,7 +173,9 @@ std::string Describe(const Outcome& o) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+#if RTL_FUZZ_COUNT_ALLOCATIONS
   __sanitizer_install_malloc_and_free_hooks(CountMalloc, IgnoreFree);
+#endif
   return 0;
 }
 
