@@ -16,6 +16,7 @@
 #include "rtl/base/compiler.h"
 #include "rtl/convert/real_read.h"
 #include "rtl/convert/real_read_internal.h"
+#include "rtl/extended/extended.h"
 
 namespace bench {
 namespace {
@@ -79,6 +80,29 @@ std::vector<std::string> UpTo19DigitTokens() {
   return tokens;
 }
 
+// 20 to 40 significant digits, a point anywhere among them, and an exponent from -250 to 250:
+// more digits than one word holds, so the digits' integer takes several words before its
+// rounding to extended.
+std::vector<std::string> LongTokens() {
+  std::mt19937_64 random(0x5EED0005);
+  std::vector<std::string> tokens;
+  for (int i = 0; i < g_pool; ++i) {
+    TokenText token;
+    if (random() % 2 == 0) token.Add('-');
+    const int n = 20 + static_cast<int>(random() % 21);
+    AddDigits(random, n, static_cast<int>(random() % static_cast<unsigned>(n + 1)), &token);
+    const int exponent = static_cast<int>(random() % 501) - 250;
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    token.Add('e');
+    if (exponent < 0) token.Add('-');
+    if (magnitude >= 100) token.Add(static_cast<char>('0' + magnitude / 100));
+    if (magnitude >= 10) token.Add(static_cast<char>('0' + magnitude / 10 % 10));
+    token.Add(static_cast<char>('0' + magnitude % 10));
+    tokens.push_back(token.str());
+  }
+  return tokens;
+}
+
 // The 17 significant digits that name a double exactly, as "%.17g" writes them.
 std::vector<std::string> RoundTripTokens(bool whole_range) {
   std::mt19937_64 random(whole_range ? 0x5EED0004 : 0x5EED0003);
@@ -98,12 +122,12 @@ std::vector<std::string> RoundTripTokens(bool whole_range) {
   return tokens;
 }
 
-template <class Read>
-void Run(benchmark::State& state, const std::vector<std::string>& tokens, Read read) {
+template <class Input, class Read>
+void Run(benchmark::State& state, const std::vector<Input>& tokens, Read read) {
   Batches batches;
   for (auto _ : state) {
     uint64_t bits = 0;  // joins the results without a chain of floating-point additions
-    const std::string* const batch = tokens.data() + batches.Next();
+    const Input* const batch = tokens.data() + batches.Next();
     for (int i = 0; i < kBatch; ++i)
       bits ^= rtl::BitCast<uint64_t>(read(batch[i]));
     benchmark::DoNotOptimize(bits);
@@ -118,6 +142,29 @@ double ReadOurs(const std::string& token) {
     std::abort();
   }
   return value;
+}
+
+// The inputs of the exact multiword scaling: sig × 2^e2 × 10^k, sig normalized, k beyond one
+// word's power of five, as the reader's last fallback takes them.
+struct Scaling {
+  bool sign;
+  uint64_t sig;
+  int32_t e2;
+  int32_t k;
+};
+
+std::vector<Scaling> ScalingInputs() {
+  std::mt19937_64 random(0x5EED0006);
+  std::vector<Scaling> inputs;
+  while (inputs.size() < static_cast<std::size_t>(g_pool)) {
+    const auto k = static_cast<int32_t>(
+                       random() % (rtl::reader::kExp10Overflow - rtl::reader::kExp10Zero - 1)) +
+                   rtl::reader::kExp10Zero + 1;
+    if (k >= -rtl::reader::kPow5Max && k <= rtl::reader::kPow5Max) continue;
+    const auto e2 = static_cast<int32_t>(random() % 214) - 63;
+    inputs.push_back({random() % 2 != 0, random() | uint64_t{1} << 63, e2, k});
+  }
+  return inputs;
 }
 
 // How often each way of the reader was taken on the tokens of a set, as one line.
@@ -148,20 +195,20 @@ Section RegisterReadBenchmarks() {
     std::vector<std::string> tokens;
   };
   static const Set kSets[] = {
-      {"short_1-6", ShortTokens()},
-      {"le19_smallexp", UpTo19DigitTokens()},
-      {"rt17_[0,1)", RoundTripTokens(false)},
-      {"rt17_any", RoundTripTokens(true)},
+      {"short_1-6", ShortTokens()},           {"le19_smallexp", UpTo19DigitTokens()},
+      {"rt17_[0,1)", RoundTripTokens(false)}, {"rt17_any", RoundTripTokens(true)},
+      {"long_20-40", LongTokens()},
   };
-  Section section{"read",
-                  "Text -> real",
-                  {},
-                  {"rtl", "strtod", "from_chars", "fast_float"},
-                  {{"rtl", "strtod"}, {"rtl", "from_chars"}, {"rtl", "fast_float"}},
-                  {{{"rtl", "strtod"}, 1.0, {}},
-                   {{"rtl", "fast_float"}, 1.5, {}},
-                   {{"rtl", "fast_float"}, 1.3, {"short_1-6"}}},
-                  {}};
+  Section section{
+      "read",
+      "Text -> real",
+      {},
+      {"rtl", "strtod", "from_chars", "fast_float"},
+      {{"rtl", "strtod"}, {"rtl", "from_chars"}, {"rtl", "fast_float"}},
+      {{{"rtl", "strtod"}, 1.0, {}},
+       {{"rtl", "fast_float"}, 1.5, {"short_1-6", "le19_smallexp", "rt17_[0,1)", "rt17_any"}},
+       {{"rtl", "fast_float"}, 1.3, {"short_1-6"}}},
+      {}};
   for (const Set& set : kSets) {
     section.groups.push_back(set.name);
     section.notes.push_back(PathRates(set.name, set.tokens));
@@ -186,6 +233,17 @@ Section RegisterReadBenchmarks() {
       });
     });
   }
+  // The reader's last fallback on its own (a token reaches it about once in 2^61, so no set of
+  // tokens times it): the scaling by words, multiplied or divided by 5^27 at a time.
+  // (Its inputs made here, as every set is, so that a count of a whole run holds them once.)
+  section.groups.emplace_back("exact_words");
+  const auto* scalings = new std::vector<Scaling>(ScalingInputs());
+  Register(BenchName(section.name, "exact_words", "rtl"), [scalings](benchmark::State& state) {
+    Run(state, *scalings, [](const Scaling& s) {
+      const rtl::Extended z = rtl::reader::ScaleWords(s.sign, s.sig, s.e2, s.k);
+      return rtl::BitCast<double>(z.sig());
+    });
+  });
   // The loop-only run: the same loop, the token only looked at.
   Register(BenchName(section.name, "loop", "all"), [](benchmark::State& state) {
     Run(state, kSets[0].tokens,

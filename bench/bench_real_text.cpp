@@ -144,6 +144,20 @@ Section RegisterTextBenchmarks() {
       });
     });
   }
+  // The exact expansion on its own, in no table (no double is known to need it after the truncated
+  // product, so no range times it): the value as a big integer, its digits by repeated division.
+  {
+    const auto* wide = new std::vector<double>(RandomDoubles({"", 60, 1024}));
+    Register(BenchName(section.name, "wide_exact", "rtl"), [wide](benchmark::State& state) {
+      Run(state, *wide, [](double v, char*) {
+        const uint64_t bits = rtl::BitCast<uint64_t>(v);
+        const rtl::real_text::Expansion e = rtl::real_text::ExpandWideExact(
+            (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52),
+            static_cast<int>((bits >> 52) & 0x7FF) - 1075);
+        return static_cast<std::size_t>(e.digits);
+      });
+    });
+  }
   // The loop-only run: the same loop, the input only looked at.
   // (Its inputs made here, as every other set is, so that a count of a whole run holds them once.)
   const auto* values = new std::vector<double>(RandomDoubles(kRanges[0]));
