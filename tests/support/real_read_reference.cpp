@@ -89,6 +89,18 @@ Big& Big::ShiftRightOne() {
   return *this;
 }
 
+Big& Big::Add(const Big& other) {
+  if (limbs_.size() < other.limbs_.size()) limbs_.resize(other.limbs_.size(), 0);
+  uint64_t carry = 0;
+  for (std::size_t i = 0; i < limbs_.size(); ++i) {
+    const uint64_t sum = limbs_[i] + carry + (i < other.limbs_.size() ? other.limbs_[i] : 0);
+    limbs_[i] = static_cast<uint32_t>(sum);
+    carry = sum >> 32;
+  }
+  if (carry != 0) limbs_.push_back(static_cast<uint32_t>(carry));
+  return *this;
+}
+
 Big& Big::Sub(const Big& other) {
   int64_t borrow = 0;
   for (std::size_t i = 0; i < limbs_.size(); ++i) {

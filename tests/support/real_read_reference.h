@@ -31,6 +31,7 @@ class Big {
   uint32_t DivSmall(uint32_t divisor);
   Big& ShiftLeft(int bits);
   Big& ShiftRightOne();
+  Big& Add(const Big& other);
   // *this -= other; requires *this >= other.
   Big& Sub(const Big& other);
 

@@ -1,64 +1,23 @@
-// The table of pow10_table.h, computed by the compiler from exact big integers of 32-bit limbs:
+// The table of pow10_table.h, computed by the compiler from exact big integers (bignum.h):
 // 10^k by repeated multiplication for k >= 0, floor(2^kNumeratorBits / 10^j) by repeated division
 // for k = -j < 0 (floor(floor(n / a) / b) == floor(n / (a b)), so each quotient stays exact), each
 // cut to its first 128 bits. Truncating a truncated quotient is truncating the exact one.
 #include "rtl/convert/pow10_table.h"
+
+#include "rtl/convert/bignum.h"
 
 namespace rtl::pow10 {
 namespace {
 
 // 2^1472 / 10^394 > 2^163: every quotient keeps more than 128 bits.
 inline constexpr int kNumeratorBits = 1472;
-inline constexpr int kLimbs = kNumeratorBits / 32 + 1;
-
-// value == sum of limb[i] × 2^(32 i), limb[size - 1] != 0
-struct Big {
-  uint32_t limb[kLimbs]{};
-  int size = 0;
-};
-
-constexpr void MulTen(Big& b) {
-  uint64_t carry = 0;
-  for (int i = 0; i < b.size; ++i) {
-    const uint64_t v = uint64_t{b.limb[i]} * 10 + carry;
-    b.limb[i] = static_cast<uint32_t>(v);
-    carry = v >> 32;
-  }
-  if (carry != 0) b.limb[b.size++] = static_cast<uint32_t>(carry);
-}
-
-constexpr void DivTen(Big& b) {
-  uint64_t rem = 0;
-  for (int i = b.size - 1; i >= 0; --i) {
-    const uint64_t cur = (rem << 32) | b.limb[i];
-    b.limb[i] = static_cast<uint32_t>(cur / 10);
-    rem = cur % 10;
-  }
-  while (b.size > 0 && b.limb[b.size - 1] == 0)
-    --b.size;
-}
-
-constexpr int BitLength(const Big& b) {
-  int bits = 32 * (b.size - 1);
-  for (uint32_t top = b.limb[b.size - 1]; top != 0; top >>= 1)
-    ++bits;
-  return bits;
-}
-
-// The 32 bits of b from bit `pos` up (pos may be negative: zeros below bit 0).
-constexpr uint64_t Bits32(const Big& b, int pos) {
-  const int word = pos >= 0 ? pos / 32 : -((-pos + 31) / 32);
-  const int offset = pos - 32 * word;
-  auto at = [&b](int i) { return i >= 0 && i < b.size ? uint64_t{b.limb[i]} : uint64_t{0}; };
-  return ((at(word + 1) << 32 | at(word)) >> offset) & 0xFFFFFFFFu;
-}
+using Big = Bignum<kNumeratorBits / 64 + 1>;
 
 // b's first 128 bits, and the power of two they stand at: b == (top + delta) × 2^*exp.
 constexpr Sig128 Top128(const Big& b, int* exp) {
-  const int pos = BitLength(b) - 128;
-  *exp = pos;
-  return {Bits32(b, pos + 96) << 32 | Bits32(b, pos + 64),
-          Bits32(b, pos + 32) << 32 | Bits32(b, pos)};
+  const Big::Top top = b.Top128();
+  *exp = top.exp;
+  return {top.hi, top.lo};
 }
 
 struct Table {
@@ -68,19 +27,15 @@ struct Table {
 
 constexpr Table Build() {
   Table t;
-  Big b;
-  b.limb[0] = 1;
-  b.size = 1;
-  for (int k = 0; k <= kPow10Max; ++k, MulTen(b)) {
+  Big b(1);
+  for (int k = 0; k <= kPow10Max; ++k, b.MultiplyBy(10)) {
     int exp = 0;
     t.powers.sig[k - kPow10Min] = Top128(b, &exp);
     t.exponents_match = t.exponents_match && exp == Pow10Exp(k);
   }
-  Big q;
-  q.limb[kLimbs - 1] = 1;  // 2^(32 (kLimbs - 1)) == 2^kNumeratorBits
-  q.size = kLimbs;
+  Big q = Big::Shifted(1, kNumeratorBits);
   for (int j = 1; j <= -kPow10Min; ++j) {
-    DivTen(q);
+    q.DivideBy(10);
     int exp = 0;
     t.powers.sig[-j - kPow10Min] = Top128(q, &exp);
     t.exponents_match = t.exponents_match && exp - kNumeratorBits == Pow10Exp(-j);

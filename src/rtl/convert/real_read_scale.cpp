@@ -24,6 +24,7 @@
 #include "rtl/base/compiler.h"
 #include "rtl/base/uint128.h"
 
+#include "rtl/convert/bignum.h"
 #include "rtl/convert/pow10_table.h"
 #include "rtl/convert/real_read_scale.h"
 #include "rtl/extended/extended_internal.h"
@@ -31,60 +32,15 @@
 namespace rtl::reader {
 namespace {
 
-// Words of the chained products and quotients, least significant first: 64 + log2(5^308) < 13 × 64
-// bits for the products, and 16 words hold the widest numerator (below).
-inline constexpr int kMaxWords = 17;
+// The chained products and quotients: 64 + log2(5^308) < 13 × 64 bits for the products, and 16
+// words hold the widest numerator (below).
+using Words = Bignum<16>;
 
-// A multiword number: value == sum of word[i] × 2^(64 i + e), word[size - 1] != 0.
-struct Words {
-  uint64_t word[kMaxWords];
-  int size;
-  int32_t e;
-};
-
-// The top 128 bits of a nonzero `w`, normalized, rounded to extended, with every lower bit as the
-// sticky bit.
-Extended RoundWords(bool sign, const Words& w, bool sticky) {
-  const int top = w.size - 1;
-  auto at = [&w](int i) { return i >= 0 ? w.word[i] : uint64_t{0}; };
-  const int shift = CountLeadingZeros64(w.word[top]);
-  uint128 high = Join128(at(top), at(top - 1));
-  uint64_t next = at(top - 2);
-  if (shift != 0) {
-    high = (high << shift) | (next >> (64 - shift));
-    next <<= shift;
-  }
-  sticky = sticky || next != 0;
-  for (int i = top - 3; i >= 0 && !sticky; --i)
-    sticky = w.word[i] != 0;
-  // high's bit 0 lies at bit 64 (top - 2) + 64 - shift of `w`.
-  return RoundToExtended(sign, w.e + 64 * (top - 1) - shift, High64(high), Low64(high), sticky);
-}
-
-// w × factor, in place.
-void MultiplyWords(Words* w, uint64_t factor) {
-  uint64_t carry = 0;
-  for (int i = 0; i < w->size; ++i) {
-    const uint128 product = Mul64To128(w->word[i], factor) + carry;
-    w->word[i] = Low64(product);
-    carry = High64(product);
-  }
-  if (carry != 0) w->word[w->size++] = carry;
-}
-
-// floor(w / divisor), in place; returns whether the remainder is nonzero.
-bool DivideWords(Words* w, uint64_t divisor) {
-  const Divisor64 prepared = PrepareDivisor64(divisor);
-  uint64_t remainder = 0;
-  for (int i = w->size - 1; i >= 0; --i) {
-    // remainder < divisor, so the quotient word fits 64 bits.
-    const QuotientRemainder qr = DivRem128By64(remainder, w->word[i], prepared);
-    remainder = qr.remainder;
-    w->word[i] = qr.quotient;
-  }
-  while (w->size > 1 && w->word[w->size - 1] == 0)
-    --w->size;
-  return remainder != 0;
+// w × 2^e, nonzero, rounded to extended: its first 128 bits, with every lower bit and `sticky`
+// (bits already lost below w) as the sticky bit.
+Extended RoundWords(bool sign, const Words& w, int32_t e, bool sticky) {
+  const Words::Top top = w.Top128();
+  return RoundToExtended(sign, e + top.exp, top.hi, top.lo, sticky || top.sticky);
 }
 
 }  // namespace
@@ -107,31 +63,24 @@ Extended DivideNearTie(bool sign, uint64_t sig, int32_t e2, int j) {
 
 // sig × 2^e2 × 10^k, sig normalized, |k| > kPow5Max, exactly: the multiword fallback.
 Extended ScaleWords(bool sign, uint64_t sig, int32_t e2, int32_t k) {
-  Words w;
   if (k > 0) {
-    w.word[0] = sig;
-    w.size = 1;
-    w.e = e2 + k;
+    Words w(sig);
     for (int left = k; left > 0; left -= kPow5Max) {
-      MultiplyWords(&w, kPow5.value[left < kPow5Max ? left : kPow5Max]);
+      w.MultiplyBy(kPow5.value[left < kPow5Max ? left : kPow5Max]);
     }
-    return RoundWords(sign, w, false);
+    return RoundWords(sign, w, e2 + k, false);
   }
 
   // N = sig × 2^(64 (size - 1)) >= 2^(63 + 64 (size - 1)) and 5^-k < 2^(2.322 (-k) + 1), so with
   // 64 (size - 1) >= 2.322 (-k) + 5 the quotient N / 5^-k has at least 65 bits.
   const int32_t j = -k;
   const int size = 1 + (j * 2322 / 1000 + 5 + 63) / 64;
-  for (int i = 0; i < size - 1; ++i)
-    w.word[i] = 0;
-  w.word[size - 1] = sig;
-  w.size = size;
-  w.e = e2 - 64 * (size - 1) + k;
+  Words w = Words::Shifted(sig, 64 * (size - 1));
   bool sticky = false;
   for (int left = j; left > 0; left -= kPow5Max) {
-    sticky |= DivideWords(&w, kPow5.value[left < kPow5Max ? left : kPow5Max]);
+    sticky |= w.DivideBy(kPow5.value[left < kPow5Max ? left : kPow5Max]) != 0;
   }
-  return RoundWords(sign, w, sticky);
+  return RoundWords(sign, w, e2 - 64 * (size - 1) + k, sticky);
 }
 
 uint64_t ScaleSmallNearEdge(bool sign, uint64_t sig, int32_t e2, int32_t k, ReadPath* path) {
@@ -157,7 +106,7 @@ double DecimalToDoubleAny(const NumberToken& token, ReadPath* path) {
     e2 = -shift;
   } else {
     // Below 10^64 < 2^213: four words, the head and then up to 19 digits at a time.
-    Words m{{token.head}, 1, 0};
+    Words m(token.head);
     for (int i = kHeadDigits; i < count;) {
       uint64_t part = 0;
       uint64_t scale = 1;
@@ -165,22 +114,16 @@ double DecimalToDoubleAny(const NumberToken& token, ReadPath* path) {
         part = part * 10 + token.digits[i];
         scale *= 10;
       }
-      MultiplyWords(&m, scale);
-      uint64_t carry = part;
-      for (int w = 0; carry != 0; ++w) {
-        if (w == m.size) m.word[m.size++] = 0;
-        const uint64_t sum = m.word[w] + carry;
-        carry = sum < carry;
-        m.word[w] = sum;
-      }
+      m.MultiplyBy(scale);
+      m.Add(part);
     }
-    if (m.size == 1) {
-      const int shift = CountLeadingZeros64(m.word[0]);
-      sig = m.word[0] << shift;
+    if (m.size() == 1) {
+      const int shift = CountLeadingZeros64(m.word(0));
+      sig = m.word(0) << shift;
       e2 = -shift;
     } else {
       // More than 64 bits: the integer is rounded to extended first.
-      const Extended rounded = RoundWords(false, m, false);
+      const Extended rounded = RoundWords(false, m, 0, false);
       sig = rounded.sig();
       e2 = rounded.exp() - ext::kExpBias - 63;
     }

@@ -9,6 +9,7 @@
 #include "rtl/base/formats.h"
 #include "rtl/base/select.h"
 #include "rtl/base/uint128.h"
+#include "rtl/convert/bignum.h"
 #include "rtl/convert/pow10_table.h"
 #include "rtl/convert/real_text.h"
 #include "rtl/convert/real_text_internal.h"
@@ -16,14 +17,14 @@
 namespace rtl::real_text {
 namespace {
 
-constexpr uint32_t kChunkBase = 1000000000u;  // nine decimal digits
-constexpr int kChunkDigits = 9;
-// The largest double is below 2^1024: 32 limbs of 32 bits; 35 chunks of 9 digits hold 309 digits.
-constexpr int kMaxLimbs = 1024 / 32;
-constexpr int kMaxChunks = 35;
+constexpr uint64_t kChunkBase = 10000000000000000000u;  // nineteen decimal digits
+constexpr int kChunkDigits = 19;
+// The largest double is below 2^1024: 16 words; 17 chunks of 19 digits hold 309 digits.
+using Value = Bignum<1024 / 64>;
+constexpr int kMaxChunks = 17;
 constexpr uint64_t kPow10Of18 = 1000000000000000000u;
 
-int DigitsOf(uint32_t chunk) {
+int DigitsOf(uint64_t chunk) {
   int n = 1;
   while (chunk >= 10) {
     chunk /= 10;
@@ -35,32 +36,14 @@ int DigitsOf(uint32_t chunk) {
 }  // namespace
 
 Expansion ExpandWideExact(uint64_t sig, int exp) {
-  // value == sum of limb[i] × 2^(32 i), limb[used-1] != 0
-  uint32_t limb[kMaxLimbs] = {};
-  const int word = exp / 32;
-  const uint128 placed = uint128{sig} << (exp % 32);  // below 2^85: three limbs
-  int used = word;
-  for (int i = 0; i < 3 && word + i < kMaxLimbs; ++i) {
-    limb[word + i] = static_cast<uint32_t>(placed >> (32 * i));
-    if (limb[word + i] != 0) used = word + i + 1;
-  }
-
-  // value == sum of chunk[i] × 10^(9 i); each pass divides the big integer by 10^9 in place and
+  Value value = Value::Shifted(sig, exp);
+  // sig × 2^exp == sum of chunk[i] × 10^(19 i): each pass divides the value by 10^19 in place and
   // keeps the remainder as the next chunk, least significant first.
-  assert(used > 0);  // sig != 0
-  uint32_t chunk[kMaxChunks];
+  assert(!value.IsZero());  // sig != 0
+  uint64_t chunk[kMaxChunks];
   int chunks = 0;
-  while (used > 0) {
-    uint64_t rem = 0;
-    for (int i = used - 1; i >= 0; --i) {
-      const uint64_t cur = (rem << 32) | limb[i];
-      limb[i] = static_cast<uint32_t>(cur / kChunkBase);
-      rem = cur % kChunkBase;
-    }
-    chunk[chunks++] = static_cast<uint32_t>(rem);
-    while (used > 0 && limb[used - 1] == 0)
-      --used;
-  }
+  while (!value.IsZero())
+    chunk[chunks++] = value.DivideBy(kChunkBase);
 
   // The first kSignificantDigits + 1 digits, most significant first: the kept ones and the first
   // dropped one, which alone decides the rounding half away from zero.
@@ -68,7 +51,7 @@ Expansion ExpandWideExact(uint64_t sig, int exp) {
   int n = 0;
   const int top_digits = DigitsOf(chunk[chunks - 1]);
   for (int c = chunks - 1; c >= 0 && n <= kSignificantDigits; --c) {
-    uint32_t v = chunk[c];
+    uint64_t v = chunk[c];
     const int width = c == chunks - 1 ? top_digits : kChunkDigits;
     for (int i = width - 1; i >= 0; --i) {
       first[n + i] = static_cast<char>('0' + v % 10);
