@@ -1,8 +1,14 @@
 // The page's console: joins the line editor (line_editor.js), the console's view
 // (console_view.js) and the program's run (program_run.js), as a console window joins its
-// keyboard, its screen and the program it runs. Keys typed before the program reads (while it
-// loads, or after it has ended) are kept in order: after the end, a line entered starts the next
-// run and is its first line. Nothing is stored: a reload starts afresh.
+// keyboard, its screen and the program it runs. Keys typed before the program reads (while the
+// page or the program loads, or after it has ended) are kept in order: after the end, a line
+// entered starts the next run and is its first line. Nothing is stored: a reload starts afresh.
+//
+// The keys come in by one text field, #keys, at the cursor. It holds the line being edited as
+// its value and the cursor as its selection, as CodeMirror's hidden text area holds the text
+// around its cursor, so that a phone's keyboard, an input method, a screen reader and the
+// browser's own editing see the line as it is; the line editor decides what each key and each
+// edit does, and the field is written again from the editor after each.
 import {ConsoleView} from './console_view.js';
 import {LineEditor} from './line_editor.js';
 import {ProgramRun} from './program_run.js';
@@ -10,22 +16,34 @@ import {ProgramRun} from './program_run.js';
 const byId = (id) => document.getElementById(id);
 const keys = byId('keys');
 const consoleBox = byId('console');
+const screen = byId('screen');
 const choice = byId('program');
 const status = byId('status');
 const hint = byId('keys-hint');
+const phoneKeys = byId('phone-keys');
+
+// What the field held before this script ran: keys typed while the page loaded.
+const typedAhead = keys.value;
+keys.value = '';
+consoleBox.classList.add('ready');
+
 const view = new ConsoleView({
-  screen: byId('screen'),
-  output: byId('output').appendChild(document.createTextNode('')),
+  screen,
+  output: byId('output'),
   pending: byId('pending'),
   before: byId('before'),
   cursor: byId('cursor'),
   after: byId('after'),
+  log: byId('log'),
 });
 
 let run = null;  // the program's run now, or the last one
 const live = () => run !== null && !run.ended;
 
+// The status line: the state, and what the user can do now.
+let said = ['', ''];
 function say(state, what) {
+  said = [state, what];
   status.textContent = state;
   hint.textContent = what;
 }
@@ -41,7 +59,7 @@ function showPending() {
   });
 }
 
-// What the program waits for at each of its reads, in the page's words (programs.json).
+// What the program waits for at each of its requests, in the page's words (programs.json).
 function waitsOf(name) {
   return JSON.parse(choice.querySelector('option[value="' + name + '"]').dataset.waits);
 }
@@ -56,6 +74,12 @@ function start(name) {
     view.note('[' + run.name + ' stopped]');
   }
   const waits = waitsOf(name);
+  // The end of a run: the lines typed ahead that it did not read go on to the next run.
+  const over = (current) => {
+    const unread = current.unread();
+    showPending();
+    for (const entry of unread) enter(entry.line, entry.lineEnd);
+  };
   const current = new ProgramRun(name, {
     started: () => {
       consoleBox.removeAttribute('aria-busy');
@@ -65,15 +89,21 @@ function start(name) {
       view.echo(line, lineEnd);
       showPending();
     },
-    waits: (count) => say(name + ' is running.', waits[Math.min(count, waits.length - 1)]),
+    waits: (request) => {
+      view.waits();
+      say(name + ' is running.', waits[Math.min(request, waits.length - 1)]);
+    },
     write: (text) => view.write(text),
     exit: (code) => {
       view.note('[' + name + ' ended with exit code ' + code + '; press Enter to run it again]');
       ended(name + ' ended with exit code ' + code + '.');
-      // The lines typed ahead that it did not read go on to the next run.
-      const unread = current.unread();
-      showPending();
-      for (const entry of unread) enter(entry.line, entry.lineEnd);
+      over(current);
+    },
+    aborted: (what) => {
+      view.note('[' + name + ' was stopped by its run-time: ' + what +
+                '; press Enter to run it again]');
+      ended(name + ' was stopped by its run-time.');
+      over(current);
     },
     failed: (why) => {
       consoleBox.removeAttribute('aria-busy');
@@ -98,9 +128,19 @@ function enter(line, lineEnd) {
   showPending();
 }
 
+// The field written again from the editor: the line and the cursor (not while an input method
+// composes in it).
+let composing = false;
+function mirror() {
+  if (composing) return;
+  if (keys.value !== editor.line) keys.value = editor.line;
+  const at = editor.cursor;
+  if (keys.selectionStart !== at || keys.selectionEnd !== at) keys.setSelectionRange(at, at);
+}
+
 const editor = new LineEditor({
-  enter: enter,
-  end: () => {
+  enter,
+  endOfInput: () => {
     if (!live()) return;
     run.hand(null);
     showPending();
@@ -115,13 +155,23 @@ const editor = new LineEditor({
     }
     showPending();
   },
-  change: () => view.showLine(editor.line, editor.cursor, editor.overtype),
+  change: () => {
+    view.showLine(editor.line, editor.cursor, editor.overtype);
+    mirror();
+  },
 });
 
+// Text selected in the console or in the field: Ctrl+C then copies it, as in a console window.
+const selected = () =>
+  !window.getSelection().isCollapsed || keys.selectionStart !== keys.selectionEnd;
+
+// The line as the field holds it, when the field changed it itself.
+const adopt = () => editor.adopt(keys.value, keys.selectionStart);
+
 // A key at the console: a scroll of the console, an edit of the line, or, for a key it does
-// not use, the browser's own action (a character typed comes in as input).
+// not use, the browser's own action (a character typed comes in as an edit of the field).
 function onKey(event) {
-  if (event.isComposing) return;
+  if (event.isComposing || composing) return;
   const scroll = LineEditor.actionOf(event, ConsoleView.keys);
   if (scroll !== null) {
     event.preventDefault();
@@ -130,63 +180,140 @@ function onKey(event) {
   }
   const action = LineEditor.actionOf(event);
   if (action === null) return;
-  // Ctrl+C on a selection copies it, as in a console window.
-  if (action === 'interrupt' && !window.getSelection().isCollapsed) return;
+  if (action === 'interrupt' && selected()) return;
   event.preventDefault();
+  if (keys.value !== editor.line) adopt();
   editor[action]();
 }
 keys.addEventListener('keydown', onKey);
 
-const focusKeys = () => keys.focus({preventScroll: true});
+const focusKeys = () => {
+  if (document.activeElement !== keys) keys.focus({preventScroll: true});
+};
 // The keyboard goes on reaching the console after a click or a selection in it, and after a
 // click elsewhere in the page for what is typed (the keys that move keep moving the page); it
 // leaves the console only for a control the user moved to (the choice, a link, a button).
-const kTyping = new Set(['enterLine', 'backspace', 'deleteForward', 'interrupt', 'endOfFileMark',
-                         'endOrHandOver']);
 document.addEventListener('keydown', (event) => {
   if (event.target === keys || event.isComposing) return;
   const inConsole = consoleBox.contains(event.target);
   if (!inConsole && event.target !== document.body) return;
-  const action = LineEditor.actionOf(event);
   const typed = [...event.key].length === 1 && !event.metaKey && event.ctrlKey === event.altKey;
-  const ours = inConsole ? action !== null || LineEditor.actionOf(event, ConsoleView.keys) !== null
-                         : kTyping.has(action);
+  const ours = inConsole ? LineEditor.actionOf(event) !== null ||
+                               LineEditor.actionOf(event, ConsoleView.keys) !== null :
+                           LineEditor.isTyping(event);
   if (!typed && !ours) return;
-  if (action === 'interrupt' && !window.getSelection().isCollapsed) return;
+  if (LineEditor.actionOf(event) === 'interrupt' && selected()) return;
   focusKeys();
-  onKey(event);  // a character goes on into the input, which has the focus now
+  onKey(event);  // a character goes on into the field, which has the focus now
 });
-// After a copy of a selection, the keys go to the console again.
+// After a copy, the keys go to the console again.
 document.addEventListener('copy', () => {
   if (document.activeElement === document.body || consoleBox.contains(document.activeElement)) {
     setTimeout(focusKeys, 0);
   }
 });
 
-// Characters typed, pasted, composed or dropped in; the text area is only the way in, emptied
-// at each input. A composition (an input method's) is taken when it is complete.
-const takeKeys = () => {
-  const text = keys.value;
-  keys.value = '';
-  if (text !== '') editor.type(text);
-};
+// The edits of the field: each one the editor knows it makes itself (typed text, a phone
+// keyboard's delete, Enter, a paste), from the field's selection; any other (an input method's
+// composition, an edit the browser does not let the page cancel) the field makes, and the line
+// becomes what the field holds.
+keys.addEventListener('beforeinput', (event) => {
+  if (event.isComposing || composing || !event.cancelable) return;
+  if (keys.value !== editor.line) adopt();
+  const text = event.data ?? (event.dataTransfer ? event.dataTransfer.getData('text/plain') : '');
+  if (editor.input(event.inputType, text, keys.selectionStart, keys.selectionEnd)) {
+    event.preventDefault();
+  }
+});
 keys.addEventListener('input', (event) => {
-  if (!event.isComposing) takeKeys();
+  if (event.isComposing || composing) {
+    // The composition shown as it is composed.
+    view.showLine(keys.value, keys.selectionEnd, editor.overtype);
+    return;
+  }
+  adopt();
 });
-keys.addEventListener('compositionend', takeKeys);
-// A long paste is typed in at once: the text area would take seconds to lay out megabytes.
-// A short one goes in as any paste does.
-const kPastedInPlace = 4096;
+keys.addEventListener('compositionstart', () => { composing = true; });
+keys.addEventListener('compositionend', () => {
+  composing = false;
+  adopt();
+  mirror();
+});
+// A paste of any length goes in as typed, its line ends entering lines, in one edit (the field
+// would take seconds to lay out megabytes pasted into it).
 keys.addEventListener('paste', (event) => {
-  const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
-  if (text.length <= kPastedInPlace) return;
+  if (!event.clipboardData) return;
   event.preventDefault();
-  editor.type(text);
+  if (keys.value !== editor.line) adopt();
+  editor.input('insertFromPaste', event.clipboardData.getData('text/plain'), keys.selectionStart,
+               keys.selectionEnd);
 });
-// A click in the console types there; a drag selects its text for copying, as in a console.
-consoleBox.addEventListener('click', () => {
-  if (window.getSelection().isCollapsed) focusKeys();
+// The cursor moved in the field by the browser (a screen reader, a phone's keyboard, a tap).
+document.addEventListener('selectionchange', () => {
+  if (document.activeElement !== keys || composing || keys.value !== editor.line) return;
+  if (keys.selectionStart === keys.selectionEnd && keys.selectionStart !== editor.cursor) {
+    editor.moveTo(editor.whole(keys.selectionStart));
+  }
 });
+
+// The place of the text under a point: {node, offset}, or null.
+function caretAt(x, y) {
+  if (document.caretPositionFromPoint) {
+    const place = document.caretPositionFromPoint(x, y);
+    return place && {node: place.offsetNode, offset: place.offset};
+  }
+  if (document.caretRangeFromPoint) {
+    const range = document.caretRangeFromPoint(x, y);
+    return range && {node: range.startContainer, offset: range.startOffset};
+  }
+  return null;
+}
+
+// A click in the console types there, and a click (a tap) in the line moves the cursor to it; a
+// drag selects the console's text for copying, as in a console.
+consoleBox.addEventListener('click', (event) => {
+  if (!window.getSelection().isCollapsed && document.activeElement !== keys) return;
+  restoreKeys();
+  focusKeys();
+  const place = caretAt(event.clientX, event.clientY);
+  if (place === null || place.node === null) return;
+  const element = place.node.nodeType === 3 ? place.node.parentElement : place.node;
+  const at = view.placeOf(element, place.offset);
+  if (at >= 0) editor.moveTo(editor.whole(at));
+});
+// A right click where no text is selected opens the field's own context menu, with its Paste:
+// the field goes under the pointer for it, as xterm.js moves its text area, and back at the
+// cursor with the next key or click.
+function restoreKeys() {
+  if (!keys.classList.contains('under-pointer')) return;
+  keys.classList.remove('under-pointer');
+  keys.style.left = keys.style.top = '';
+}
+consoleBox.addEventListener('mousedown', (event) => {
+  if (event.button === 0) restoreKeys();
+  if (event.button !== 2 || !window.getSelection().isCollapsed) return;
+  event.preventDefault();  // the focus stays in the field
+  keys.classList.add('under-pointer');
+  keys.style.left = event.clientX - 16 + 'px';
+  keys.style.top = event.clientY - 16 + 'px';
+  focusKeys();
+});
+keys.addEventListener('keydown', restoreKeys);
+keys.addEventListener('input', restoreKeys);
+keys.addEventListener('blur', restoreKeys);
+
+// The row of the keys a phone's keyboard lacks: each button is its key, as the key table has it,
+// and the focus (and the phone's keyboard) stays in the console.
+for (const button of phoneKeys.querySelectorAll('button')) {
+  button.addEventListener('mousedown', (event) => event.preventDefault());
+  button.addEventListener('click', () => {
+    focusKeys();
+    onKey({key: button.dataset.key, code: '', ctrlKey: button.dataset.ctrl === 'true',
+           altKey: false, shiftKey: false, metaKey: false, isComposing: false,
+           preventDefault() {}});
+  });
+}
+
 // A program chosen runs at once, and the keys go to it.
 choice.addEventListener('change', () => {
   start(choice.value);
@@ -197,6 +324,31 @@ byId('run').addEventListener('click', () => {
   focusKeys();
 });
 
+// The console a whole number of rows high, as many as the window has room for beside the page's
+// head and the lines under it (the phone's keyboard, when it is open, taken off the window).
+function fit() {
+  const height = window.visualViewport ? window.visualViewport.height : window.innerHeight;
+  const rem = parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
+  const room = height - 10 * rem - phoneKeys.offsetHeight;
+  const rows = Math.max(6, Math.min(25, Math.floor(room / view.lineHeight())));
+  screen.style.setProperty('--rows', rows);
+  screen.classList.add('fitted');
+}
+if (window.visualViewport) window.visualViewport.addEventListener('resize', fit);
+window.addEventListener('resize', fit);
+fit();
+
+// Shown again from the browser's back-forward cache: the keys go to the console, and the status
+// says again what the program waits for.
+window.addEventListener('pageshow', (event) => {
+  if (!event.persisted) return;
+  focusKeys();
+  const [state, what] = said;
+  say('', '');
+  requestAnimationFrame(() => say(state, what));
+});
+
 view.showLine('', 0, false);
 start(choice.value);
-focusKeys();
+if (document.activeElement === document.body || document.activeElement === keys) focusKeys();
+if (typedAhead !== '') editor.type(typedAhead);

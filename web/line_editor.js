@@ -1,34 +1,54 @@
 // The line a console window edits before the program reads it, as the Windows console edits it:
 // the line, the cursor in it, insert or overtype, and the lines entered before (in memory only).
-// It knows no page: keys come in as {key, code, ctrlKey, altKey, metaKey}, text as strings, and
-// what the line becomes goes out through the calls it was made with:
+// It knows no page: keys come in as {key, code, ctrlKey, altKey, shiftKey, metaKey}, text as
+// strings, the edits of a text field by their `inputType` (input()), and what the line becomes
+// goes out through the calls it was made with:
 //
 //   enter(line, lineEnd)  a line for the program, with its line end (Enter) or without one
 //                         (Ctrl+D on a line that is not empty)
-//   end()                 the end of the input (Ctrl+D on an empty line)
+//   endOfInput()          the end of the input (Ctrl+D on an empty line)
 //   interrupt(line)       Ctrl+C, with the line as it was
 //   change()              the line, the cursor or the mode changed
 
-// What each key does. A key with ctrl: true is taken with Ctrl alone; Ctrl with Alt is AltGr
-// on many layouts, which types a character, and is never taken as Ctrl.
+// What each key does: the page's one list of its keys. A key with ctrl: true is taken with Ctrl
+// alone; Ctrl with Alt is AltGr on many layouts, which types a character, and is never taken as
+// Ctrl. shift: false takes the key only without Shift (Shift+Insert pastes, as in a console
+// window); a key without it is taken with Shift or without. typing: true marks the keys that
+// edit or end the line: pressed where the page has the focus, not a control of its own, they go
+// to the console, where the keys that move are left to the page.
 const kKeys = [
-  {key: 'Enter', action: 'enterLine'},
+  {key: 'Enter', action: 'enterLine', typing: true},
   {key: 'ArrowLeft', action: 'left'},
   {key: 'ArrowRight', action: 'right'},
   {key: 'ArrowLeft', ctrl: true, action: 'wordLeft'},
   {key: 'ArrowRight', ctrl: true, action: 'wordRight'},
   {key: 'Home', action: 'home'},
   {key: 'End', action: 'end'},
-  {key: 'Backspace', action: 'backspace'},
-  {key: 'Delete', action: 'deleteForward'},
-  {key: 'Insert', action: 'toggleOvertype'},
+  {key: 'Backspace', action: 'backspace', typing: true},
+  {key: 'Delete', action: 'deleteForward', typing: true},
+  {key: 'Insert', shift: false, action: 'toggleOvertype'},
   {key: 'Escape', action: 'clear'},
   {key: 'ArrowUp', action: 'previous'},
   {key: 'ArrowDown', action: 'next'},
-  {key: 'c', ctrl: true, action: 'interrupt'},
-  {key: 'z', ctrl: true, action: 'endOfFileMark'},
-  {key: 'd', ctrl: true, action: 'endOrHandOver'},
+  {key: 'c', ctrl: true, action: 'interrupt', typing: true},
+  {key: 'z', ctrl: true, action: 'endOfFileMark', typing: true},
+  {key: 'd', ctrl: true, action: 'endOrHandOver', typing: true},
 ];
+
+// The edits of a text field (`beforeinput`'s inputType) and what each does to the line; any
+// other the field does itself, and the line becomes what the field then holds (adopt()).
+const kEdits = {
+  insertText: 'insert',
+  insertReplacementText: 'insert',
+  insertFromPaste: 'insert',
+  insertFromDrop: 'insert',
+  insertLineBreak: 'enterLine',
+  insertParagraph: 'enterLine',
+  deleteContentBackward: 'backspace',
+  deleteContentForward: 'deleteForward',
+  deleteWordBackward: 'deleteWordBackward',
+  deleteWordForward: 'deleteWordForward',
+};
 
 // The most lines the history keeps, as a console window's default buffer.
 const kHistory = 50;
@@ -44,6 +64,24 @@ function lengthBefore(text, at) {
 }
 const isSpace = (c) => c === ' ' || c === '\t';
 
+// The table's entry for a key, or null.
+function entryOf(event, table) {
+  if (event.metaKey) return null;
+  const ctrl = event.ctrlKey && !event.altKey;
+  if (event.altKey && !ctrl) return null;
+  const name = event.key.length === 1 ? event.key.toLowerCase() : event.key;
+  for (const entry of table) {
+    if (Boolean(entry.ctrl) !== ctrl) continue;
+    if (entry.shift !== undefined && entry.shift !== Boolean(event.shiftKey)) continue;
+    // A letter on a layout that is not Latin (Ctrl+С on a Russian one) by its place.
+    if (entry.key === name || (ctrl && entry.key.length === 1 && !/^[\x00-\x7F]$/.test(name) &&
+                               event.code === 'Key' + entry.key.toUpperCase())) {
+      return entry;
+    }
+  }
+  return null;
+}
+
 export class LineEditor {
   constructor(calls) {
     this.calls = calls;
@@ -57,19 +95,14 @@ export class LineEditor {
 
   // The action a key takes in a table of keys (the editor's own by default), or null.
   static actionOf(event, table = kKeys) {
-    if (event.metaKey) return null;
-    const ctrl = event.ctrlKey && !event.altKey;
-    if (event.altKey && !ctrl) return null;
-    const name = event.key.length === 1 ? event.key.toLowerCase() : event.key;
-    for (const entry of table) {
-      if (Boolean(entry.ctrl) !== ctrl) continue;
-      // A letter on a layout that is not Latin (Ctrl+С on a Russian one) by its place.
-      if (entry.key === name || (ctrl && entry.key.length === 1 && !/^[\x00-\x7F]$/.test(name) &&
-                                 event.code === 'Key' + entry.key.toUpperCase())) {
-        return entry.action;
-      }
-    }
-    return null;
+    const entry = entryOf(event, table);
+    return entry === null ? null : entry.action;
+  }
+
+  // Whether a key edits or ends the line (typing: true in the table).
+  static isTyping(event) {
+    const entry = entryOf(event, kKeys);
+    return entry !== null && Boolean(entry.typing);
   }
 
   // A key: true when the editor took it.
@@ -78,6 +111,71 @@ export class LineEditor {
     if (action === null) return false;
     this[action]();
     return true;
+  }
+
+  // An edit of a text field: its inputType, its text, and the part of the line it had selected
+  // ([from, to), empty at the cursor). True when the editor made it; false for an edit it
+  // leaves to the field.
+  input(inputType, text = '', from = this.cursor, to = from) {
+    const edit = kEdits[inputType];
+    if (edit === undefined) return false;
+    if (from !== to) {
+      this.line = this.line.slice(0, from) + this.line.slice(to);
+      this.cursor = from;
+      if (edit !== 'insert' && edit !== 'enterLine') {
+        this.calls.change();
+        return true;
+      }
+    } else {
+      this.cursor = this.whole(from);
+    }
+    if (edit === 'insert') {
+      this.type(text || '');
+    } else {
+      this[edit]();
+    }
+    return true;
+  }
+
+  // The line as a text field holds it after an edit the field made itself (an input method's
+  // composition, a keyboard's own correction): the part that changed is typed over, so that
+  // line ends in it enter lines as typed ones do; the cursor where the field has it.
+  adopt(value, cursor) {
+    const old = this.line;
+    if (value === old) {
+      if (cursor !== this.cursor) this.moveTo(this.whole(cursor));
+      return;
+    }
+    let start = 0;
+    while (start < old.length && start < value.length && old[start] === value[start]) ++start;
+    let end = 0;
+    while (end < old.length - start && end < value.length - start &&
+           old[old.length - 1 - end] === value[value.length - 1 - end]) {
+      ++end;
+    }
+    // Whole characters on both sides of the change.
+    if (start > 0 && isLow(old.charCodeAt(start)) && isHigh(old.charCodeAt(start - 1))) --start;
+    const after = old.length - end;
+    if (end > 0 && isLow(old.charCodeAt(after)) && isHigh(old.charCodeAt(after - 1))) --end;
+    const inserted = value.slice(start, value.length - end);
+    const overtype = this.overtype;
+    this.overtype = false;
+    this.line = old.slice(0, start) + old.slice(old.length - end);
+    this.cursor = start;
+    this.type(inserted);
+    this.overtype = overtype;
+    if (!/[\r\n]/.test(inserted) && cursor >= 0 && cursor <= this.line.length) {
+      this.moveTo(this.whole(cursor));
+    }
+  }
+
+  // `at` moved back to the start of the character it is in.
+  whole(at) {
+    const clamped = Math.max(0, Math.min(at, this.line.length));
+    return clamped > 0 && clamped < this.line.length && isLow(this.line.charCodeAt(clamped)) &&
+                   isHigh(this.line.charCodeAt(clamped - 1)) ?
+               clamped - 1 :
+               clamped;
   }
 
   // Text typed or pasted at the cursor; each line end in it enters the line.
@@ -144,19 +242,23 @@ export class LineEditor {
   }
 
   // To the start of the word before the cursor, or of the next word, as a console moves.
-  wordLeft() {
+  wordStartBefore() {
     let at = this.cursor;
     while (at > 0 && isSpace(this.line[at - 1])) --at;
     while (at > 0 && !isSpace(this.line[at - 1])) --at;
-    this.moveTo(at);
+    return at;
   }
 
-  wordRight() {
+  wordStartAfter() {
     let at = this.cursor;
     while (at < this.line.length && !isSpace(this.line[at])) ++at;
     while (at < this.line.length && isSpace(this.line[at])) ++at;
-    this.moveTo(at);
+    return at;
   }
+
+  wordLeft() { this.moveTo(this.wordStartBefore()); }
+
+  wordRight() { this.moveTo(this.wordStartAfter()); }
 
   home() { this.moveTo(0); }
 
@@ -173,6 +275,18 @@ export class LineEditor {
     if (this.cursor >= this.line.length) return;
     this.line = this.line.slice(0, this.cursor) +
                 this.line.slice(this.cursor + lengthAfter(this.line, this.cursor));
+    this.calls.change();
+  }
+
+  // A word deleted, as a phone's keyboard or Ctrl+Backspace in a text field asks.
+  deleteWordBackward() {
+    const at = this.wordStartBefore();
+    this.line = this.line.slice(0, at) + this.line.slice(this.cursor);
+    this.moveTo(at);
+  }
+
+  deleteWordForward() {
+    this.line = this.line.slice(0, this.cursor) + this.line.slice(this.wordStartAfter());
     this.calls.change();
   }
 
@@ -222,9 +336,11 @@ export class LineEditor {
     const line = this.line;
     this.forget();
     if (line === '') {
-      this.calls.end();
+      this.calls.endOfInput();
     } else {
       this.calls.enter(line, false);
     }
   }
 }
+
+LineEditor.keys = kKeys;

@@ -5,9 +5,12 @@
 //
 //   started()             the program is loaded and runs
 //   read(line, lineEnd)   the program has read a line entered (echo it now)
-//   waits(count)          the program waits for a line; count lines with their line end read
+//   waits(count)          the program waits for a line: its count-th request, counted from 0 (a
+//                         request is the reads between two writes: a read that follows another
+//                         with nothing written between them reads on for the same thing)
 //   write(text)           its output, decoded from UTF-8
-//   exit(code)            it has ended
+//   exit(code)            it has ended with its exit code
+//   aborted(what)         its run-time stopped it (what: the reason the run-time gives)
 //   failed(why)           its script could not be loaded
 
 const loading = new Map();  // program name -> the promise of its factory
@@ -35,7 +38,8 @@ export class ProgramRun {
     this.calls = calls;
     this.entered = [];    // {line, lineEnd}, or null for the end of the input
     this.waiting = null;  // the program's read, waiting for a line
-    this.linesRead = 0;
+    this.requests = 0;    // the program's requests for input so far
+    this.wrote = true;    // whether it wrote since its last read
     this.ended = false;
     this.decoder = new TextDecoder('utf-8');
     factoryOf(name).then((factory) => this.start(factory), (error) => {
@@ -53,13 +57,15 @@ export class ProgramRun {
         programFile: this.name + '.js',
         read: () => this.read(),
         write: (bytes) => {
-          if (!this.ended) this.calls.write(this.decoder.decode(bytes, {stream: true}));
+          if (this.ended) return;
+          this.wrote = true;
+          this.calls.write(this.decoder.decode(bytes, {stream: true}));
         },
-        exit: (code) => this.finish(code),
+        exit: (code) => this.finish(() => this.calls.exit(code)),
       },
       print: function () {},
       printErr: function () {},
-      onAbort: (what) => this.finish('(stopped: ' + what + ')'),
+      onAbort: (what) => this.finish(() => this.calls.aborted(String(what))),
     });
   }
 
@@ -78,8 +84,10 @@ export class ProgramRun {
   }
 
   read() {
+    if (this.wrote) ++this.requests;
+    this.wrote = false;
     if (this.entered.length > 0) return this.taken(this.entered.shift());
-    this.calls.waits(this.linesRead);
+    this.calls.waits(this.requests - 1);
     // A mark on the page's timeline, for the measurement of the time to the prompt.
     performance.mark('waits-for-input');
     return new Promise((resolve) => { this.waiting = resolve; });
@@ -87,7 +95,6 @@ export class ProgramRun {
 
   taken(entry) {
     if (entry === null) return null;
-    if (entry.lineEnd) ++this.linesRead;
     this.calls.read(entry.line, entry.lineEnd);
     return entry.line + (entry.lineEnd ? '\r\n' : '');
   }
@@ -97,10 +104,11 @@ export class ProgramRun {
     return this.entered.filter((entry) => entry !== null);
   }
 
-  finish(code) {
+  // The run's end, told once.
+  finish(tell) {
     if (this.ended) return;
     this.ended = true;
-    this.calls.exit(code);
+    tell();
   }
 
   // The run ends here, its instance asleep in its read and dropped.

@@ -93,7 +93,7 @@ async function main() {
     const byId = (id, what) => evaluate(`document.getElementById('${id}').${what}`);
     // A difference, with the end of long texts.
     const tail = (value) => {
-      const text = JSON.stringify(value);
+      const text = JSON.stringify(value) ?? 'undefined';
       return text.length > 800 ? '...' + text.slice(-800) : text;
     };
     const check = (what, actual, expected) => {
@@ -130,6 +130,9 @@ async function main() {
       }
     };
     const insertText = (text) => send('Input.insertText', {text});
+    // A key of a phone's keyboard: keydown with key code 229, and the editing commands it does.
+    const softKey = (commands) => page.key({key: 'Unidentified', code: '', windowsVirtualKeyCode: 229,
+                                            commands});
     // The text of a JavaScript expression pasted as a user pastes it: put on the clipboard,
     // then Ctrl+V.
     const paste = async (expression) => {
@@ -162,22 +165,45 @@ async function main() {
     await send('Browser.grantPermissions', {origin: page.origin,
                                             permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite']});
 
-    // ---- Loading: a visible state, keys typed ahead kept, programs loaded when chosen ----
-    // pwcalc.js held back at the server's door while keys are typed.
-    await send('Fetch.enable', {patterns: [{urlPattern: '*pwcalc.js'}]});
-    const paused = page.event('Fetch.requestPaused');
-    await page.navigate('', 'Page.domContentEventFired');
-    const {requestId} = await paused;
-    check('the status while pwcalc loads', await byId('status', 'textContent'),
-          'Loading pwcalc\u2026');
-    check('the console while pwcalc loads', await byId('console', 'getAttribute("aria-busy")'),
-          'true');
-    check('the input has the keys at once', await focused(), 'keys');
+    // ---- Loading: keys kept from the first moment, programs loaded when chosen ----
+    // The page's own script and then pwcalc.js held back at the server's door while keys are
+    // typed: the field is there, focused, in the page itself, and a line says it loads.
+    await send('Fetch.enable', {patterns: [{urlPattern: '*/console.js'}, {urlPattern: '*pwcalc.js'}]});
+    let paused = page.event('Fetch.requestPaused');
+    send('Page.navigate', {url: page.origin + '/'});
+    let {requestId} = await paused;
+    await awaitText('the page\'s loading line', (t) => t === 'Loading the page\u2026\n');
+    check('the status while the page loads', await byId('status', 'textContent'),
+          'Loading the page\u2026');
+    for (let i = 0; i < 100 && await focused() !== 'keys'; ++i) await sleep(50);
+    check('the input has the keys before the page\'s script runs', await focused(), 'keys');
+    // A click anywhere in the console gives it the keys, before the script as after it.
+    const consoleBox = await evaluate(`(() => {
+      const r = document.getElementById('console').getBoundingClientRect();
+      return {x: r.left + r.width * 0.7, y: r.top + r.height * 0.6};
+    })()`);
+    await evaluate('document.activeElement.blur()');
+    const click = async (x, y, button = 'left') => {
+      await send('Input.dispatchMouseEvent', {type: 'mousePressed', x, y, button, clickCount: 1});
+      await send('Input.dispatchMouseEvent', {type: 'mouseReleased', x, y, button, clickCount: 1});
+    };
+    await click(consoleBox.x, consoleBox.y);
+    check('a click in the console before the script runs', await focused(), 'keys');
     await typeText('1');
     await press('Enter');
+    paused = page.event('Fetch.requestPaused');
+    await send('Fetch.continueRequest', {requestId});
+    ({requestId} = await paused);
+    await awaitText('the keys typed before the script, taken by it', (t) => t === '1\n');
     await press('Enter');
     await typeText('2');
     check('keys typed ahead are shown', await screenText(), '1\n\n2');
+    check('the status while pwcalc loads', await byId('status', 'textContent'),
+          'Loading pwcalc\u2026');
+    check('the hint while pwcalc loads', await byId('keys-hint', 'textContent'),
+          'Keys typed now are kept for it.');
+    check('the console while pwcalc loads', await byId('console', 'getAttribute("aria-busy")'),
+          'true');
     await send('Fetch.continueRequest', {requestId});
     await send('Fetch.disable');
     let text = await awaitSince('the typed-ahead run', 0, ended('pwcalc', 0) + '2');
@@ -224,19 +250,45 @@ async function main() {
       ['{Ctrl+Alt+d}1', '1', 'x_1'],
       // Keys the console does not use change nothing.
       ['1{F2}{F7}{Ctrl+Alt+c}', '1', 'x_1'],
+      // A character that CP866 lacks right after a digit: no number.
+      ['1[\u{1F600}]', '1\u{1F600}', 'invalid_comma'],
+      // A phone's keyboard: keydown 229 ("Unidentified"), then the edit itself, as text or as
+      // the editing command it sends (beforeinput's deleteContentBackward and the others).
+      ['(2)(3)<deleteBackward><deleteBackward>(1)', '1', 'x_1'],
+      ['(1)( 9)<deleteWordBackward>', '1 ', 'x_1'],
+      ['(21){ArrowLeft}{ArrowLeft}<deleteForward>', '1', 'x_1'],
+      ['(-2)<insertNewline>', '-2', 'x_minus_2'],
+      // An input method's composition, shown while composed and taken when committed.
+      ['~2~', '2', 'x_2'],
+      ['(-)~2~', '-2', 'x_minus_2'],
       ['1,5', '1,5', 'invalid_comma'],
     ];
     const play = async (sequence) => {
-      for (const part of sequence.split(/(\{[^}]+\}|\[[^\]]+\])/)) {
-        if (part.startsWith('{')) await press(part.slice(1, -1));
-        else if (part.startsWith('[')) await insertText(part.slice(1, -1));
-        else if (part !== '') await typeText(part);
+      for (const part of sequence.split(/(\{[^}]+\}|\[[^\]]+\]|<[^>]+>|\([^)]+\)|~[^~]+~)/)) {
+        if (part.startsWith('{')) {
+          await press(part.slice(1, -1));
+        } else if (part.startsWith('[')) {
+          await insertText(part.slice(1, -1));
+        } else if (part.startsWith('<') || part.startsWith('(')) {
+          await softKey(part.startsWith('<') ? [part.slice(1, -1)] : []);
+          if (part.startsWith('(')) await insertText(part.slice(1, -1));
+        } else if (part.startsWith('~')) {
+          const composed = part.slice(1, -1);
+          const before = await byId('before', 'textContent');
+          await send('Input.imeSetComposition', {text: composed, selectionStart: composed.length,
+                                                 selectionEnd: composed.length});
+          check('the composition shown while composed', await byId('before', 'textContent'),
+                before + composed);
+          await insertText(composed);
+        } else if (part !== '') {
+          await typeText(part);
+        }
       }
     };
     for (const [sequence, shown, name] of kEdits) {
       at = await mark();
       await play(sequence);
-      await press('Enter');
+      if (!sequence.endsWith('<insertNewline>')) await press('Enter');
       const code = pwcalc.cases[name].exit;
       // A program that has answered waits for Enter; one that failed has ended.
       const expected = dialogue(name, shown) + (code === '0' ? '' : ended('pwcalc', code));
@@ -277,6 +329,8 @@ async function main() {
     await press('Ctrl+d');
     await keepsWaiting('after 1 and Ctrl+D');
     check('after 1 and Ctrl+D', (await screenText()).slice(at), '1');
+    check('the hint after 1 and Ctrl+D', await byId('keys-hint', 'textContent'),
+          kTexts.pwcalc.waits[0]);
     await press('Enter');
     text = await awaitSince('the answer after Ctrl+D', at, '6.7778\n');
     check('1, Ctrl+D, Enter', kOpening + text, dialogue('x_1', '1'));
@@ -303,6 +357,168 @@ async function main() {
     check('the status after Ctrl+C', await byId('status', 'textContent'),
           'pwcalc was interrupted by Ctrl+C.');
     await rerun('the prompt after Ctrl+C');
+
+    // A tap in the line moves the cursor there.
+    at = await mark();
+    await typeText('2');
+    const first = await evaluate(`(() => {
+      const range = document.createRange();
+      const text = document.getElementById('before').firstChild;
+      range.setStart(text, 0);
+      range.setEnd(text, 1);
+      const r = range.getBoundingClientRect();
+      return {x: r.left + 1, y: r.top + r.height / 2};
+    })()`);
+    await click(first.x, first.y);
+    check('the cursor after a tap on the first character', await byId('keys', 'selectionStart'), 0);
+    await typeText('-');
+    await press('Enter');
+    text = await awaitSince('the answer after a tap', at, dialogue('x_minus_2', '-2')
+                                                              .slice(kOpening.length));
+    check('a tap in the line', kOpening + text, dialogue('x_minus_2', '-2'));
+    await press('Enter');
+    await awaitText('the end after a tap', (t) => t.endsWith(ended('pwcalc', 0)));
+    await rerun('the prompt before the pastes by Shift+Insert and the menu');
+
+    // Shift+Insert pastes, as in a console window; a right click in the console opens the
+    // field's own menu, whose Paste pastes into the line.
+    check('the clipboard written', await evaluate(`navigator.clipboard.writeText('2')
+        .then(() => 'written', (error) => String(error))`), 'written');
+    await typeText('1');
+    await press('Home');
+    await press('Shift+Insert');
+    check('Shift+Insert pastes', await evaluate("document.getElementById('keys').value"), '21');
+    await press('Escape');
+    const empty = await evaluate(`(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return {x: r.left + r.width / 2, y: r.top + 5};
+    })()`);
+    await send('Input.dispatchMouseEvent', {type: 'mousePressed', x: empty.x, y: empty.y,
+                                            button: 'right', clickCount: 1});
+    check('the menu of a right click is the field\'s',
+          await evaluate(`document.elementFromPoint(${empty.x}, ${empty.y}).id`), 'keys');
+    await send('Input.dispatchMouseEvent', {type: 'mouseReleased', x: empty.x, y: empty.y,
+                                            button: 'right', clickCount: 1});
+    check('the focus after a right click', await focused(), 'keys');
+    // The menu's Paste runs the field's paste command, as Ctrl+V does (a page's script may not).
+    await softKey(['paste']);
+    check('pasted from the menu', await evaluate("document.getElementById('keys').value"), '2');
+    await typeText('1');
+    check('the field back at the cursor after a key',
+          await evaluate("document.getElementById('keys').classList.contains('under-pointer')"),
+          false);
+    await press('Escape');
+
+    // What a screen reader reads: the console one stop of Tab, a text field with a name, its
+    // value the line being typed; the log of what the program wrote, each line once, in order.
+    await page.navigate();
+    await awaitText('the prompt before the accessibility tree', (t) => t.endsWith('x= '));
+    await typeText('1');
+    const axTree = async () => {
+      const {nodes} = await send('Accessibility.getFullAXTree');
+      const byNodeId = new Map(nodes.map((n) => [n.nodeId, n]));
+      const texts = (node) => node.role?.value === 'StaticText' ? [node.name.value] :
+          (node.childIds || []).flatMap((id) => byNodeId.has(id) ? texts(byNodeId.get(id)) : []);
+      const field = nodes.find((n) => n.role?.value === 'textbox');
+      const log = nodes.find((n) => n.role?.value === 'log');
+      return {field: field && {name: field.name?.value, value: field.value?.value},
+              log: log ? (log.childIds || []).map((id) => texts(byNodeId.get(id)).join('')) : null};
+    };
+    let tree = await axTree();
+    check('the console\'s text field in the accessibility tree', tree.field,
+          {name: 'Console: type a line, then press Enter', value: '1'});
+    const heardLines = (name) => cases.shown(pwcalc.cases[name].stdout).replace('x= ', 'x= \n')
+                                     .split('\n').map((line) => line.trimEnd()).filter((line) => line !== '');
+    check('the log while pwcalc waits for x', tree.log, heardLines('empty_input').slice(0, 3));
+    await press('Home');
+    await typeText('-');
+    tree = await axTree();
+    check('the field after Home and -', tree.field.value, '-1');
+    check('the cursor of the field after Home and -',
+          await evaluate("document.getElementById('keys').selectionStart"), 1);
+    await press('Escape');
+    await typeText('1');
+    await press('Enter');
+    await awaitText('the answer for the log', (t) => t.endsWith('6.7778\n'));
+    await press('Enter');
+    await awaitText('the end for the log', (t) => t.endsWith(ended('pwcalc', 0)));
+    tree = await axTree();
+    check('the log after a run', tree.log,
+          [...heardLines('x_1'), ended('pwcalc', 0).trim()]);
+    const stops = await evaluate(`[...document.querySelectorAll('#console *')]
+        .filter((e) => e.tabIndex >= 0 && !e.disabled).map((e) => e.id)`);
+    check('the console\'s stops of Tab', stops, ['keys']);
+    await rerun('the prompt after the accessibility tree');
+
+    // The hint says what the program waits for, as the program reads: an empty line or a line
+    // without its end leaves pwcalc reading x.
+    await press('Enter');
+    await press('Enter');
+    await keepsWaiting('after two empty lines');
+    check('the hint after two empty lines', await byId('keys-hint', 'textContent'),
+          kTexts.pwcalc.waits[0]);
+
+    // Ctrl+C with text selected while the field has the focus copies it and ends nothing.
+    await evaluate(`(() => {
+      document.getElementById('keys').focus();
+      const range = document.createRange();
+      range.selectNodeContents(document.getElementById('output'));
+      window.getSelection().removeAllRanges();
+      window.getSelection().addRange(range);
+    })()`);
+    const beforeSelectedCopy = await screenText();
+    await press('Ctrl+c');
+    await sleep(100);
+    check('Ctrl+C with a selection and the field focused', await screenText(), beforeSelectedCopy);
+    check('the keys after that copy', await focused(), 'keys');
+    await evaluate('window.getSelection().removeAllRanges()');
+    // The "Run again" button: Enter on it runs the program again and sends it no line.
+    await choose('costab');
+    await awaitText('costab before Run again', (t) => t.endsWith(kTable));
+    await evaluate("document.getElementById('run').focus()");
+    at = await mark();
+    await press('Enter');
+    await awaitSince('costab run again', at, '[costab stopped]\n' + kTable);
+    await keepsWaiting('costab run again by Enter on the button');
+    check('Enter on Run again', (await screenText()).slice(at), '[costab stopped]\n' + kTable);
+    // A program's script that failed to load is loaded on the next try; Ctrl+D and a line typed
+    // while it loads are its end of input and the first line of the next run.
+    await send('Fetch.enable', {patterns: [{urlPattern: '*costab.js'}]});
+    await page.navigate();
+    await awaitText('pwcalc before costab fails', (t) => t.endsWith('x= '));
+    at = await mark();
+    paused = page.event('Fetch.requestPaused');
+    await choose('costab');
+    ({requestId} = await paused);
+    await send('Fetch.failRequest', {requestId, errorReason: 'ConnectionRefused'});
+    const failedNote = '\n[pwcalc stopped]\n[costab.js could not be loaded; press Enter to try again]\n';
+    await awaitSince('the failed load', at, failedNote);
+    paused = page.event('Fetch.requestPaused');
+    await press('Enter');
+    ({requestId} = await paused);
+    await press('Ctrl+d');
+    await typeText('5');
+    await press('Enter');
+    await send('Fetch.continueRequest', {requestId});
+    await send('Fetch.disable');
+    text = await awaitSince('costab after the failed load', at,
+                            ended('costab', 0) + kTable + '5\n' + ended('costab', 0));
+    check('costab loaded after a failure, Ctrl+D and a line typed while it loads', text,
+          failedNote + kTable + ended('costab', 0) + kTable + '5\n' + ended('costab', 0));
+    // Up on the page's body is the browser's: it scrolls the page, the line stays as it is.
+    await promptAfter('pwcalc after costab', () => choose('pwcalc'));
+    const heading = await evaluate(`(() => {
+      const r = document.querySelector('h1').getBoundingClientRect();
+      return {x: r.left + 5, y: r.top + 5};
+    })()`);
+    await click(heading.x, heading.y);
+    await press('ArrowUp');
+    check('Up on the page\'s body', [await focused(), await byId('before', 'textContent')],
+          ['', '']);
+    await typeText('1');
+    check('typed on the page\'s body', [await focused(), await byId('before', 'textContent')],
+          ['keys', '1']);
+    await press('Escape');
 
     // A text selected with the mouse: Ctrl+C copies it and ends nothing; the keys then go on
     // to the console.
@@ -350,8 +566,7 @@ async function main() {
     // ---- The program chosen with the keyboard; the keys then go to the console ----
     await press('Shift+Tab');
     await press('Shift+Tab');
-    await press('Shift+Tab');
-    check('Shift+Tab three times reaches the choice of program', await focused(), 'program');
+    check('Shift+Tab twice reaches the choice of program', await focused(), 'program');
     at = await mark();
     await press('ArrowDown');
     await awaitSince('costab\'s table', at, kTable);
@@ -379,7 +594,6 @@ async function main() {
     await press('Ctrl+End');
     check('Ctrl+End scrolls to the end', await scrollTop(), bottom);
     check('the keys after scrolling', await focused(), 'keys');
-    check('the scroll region can have the focus', await byId('screen', 'tabIndex'), 0);
     await press('Enter');
     text = await awaitSince('the end of costab', at, ended('costab', 0));
     check('costab', text, '[pwcalc stopped]\n' + kTable + '5\n' + ended('costab', 0));
@@ -479,18 +693,81 @@ async function main() {
       expect(name + 'nothing cut at the right', l.pageWidth <= width && l.innerWidth === width &&
              l.screenWidth <= l.screenClientWidth, JSON.stringify(l));
     };
+    // The rows the typed characters from `from` to `to` of the line take, and the row of the
+    // text before the line.
+    const rowsOfLine = (from, to) => evaluate(`(() => {
+      const range = document.createRange();
+      const text = document.getElementById('before').firstChild;
+      range.setStart(text, ${from});
+      range.setEnd(text, ${to});
+      const rows = new Set([...range.getClientRects()].filter((r) => r.width > 0)
+                               .map((r) => Math.round(r.top)));
+      const last = document.getElementById('output').lastChild;
+      const output = last.nodeType === 3 ? last : last.firstChild;
+      const prompt = document.createRange();
+      prompt.setStart(output, output.length - 3);
+      prompt.setEnd(output, output.length - 2);
+      return {rows: [...rows], promptRow: Math.round([...prompt.getClientRects()].pop().top)};
+    })()`);
+    const measure = () => evaluate(`(() => {
+      const screen = document.getElementById('screen');
+      const style = getComputedStyle(screen);
+      return {rows: screen.getBoundingClientRect().height / parseFloat(style.lineHeight),
+              columns: document.getElementById('lines').getBoundingClientRect().width /
+                       (document.getElementById('cursor').getBoundingClientRect().width)};
+    })()`);
+    // A colour as the page computes it (a system colour in forced colours).
+    const colour = (name) => evaluate(`(() => {
+      const probe = document.createElement('span');
+      probe.style.color = '${name}';
+      document.body.appendChild(probe);
+      const value = getComputedStyle(probe).color;
+      probe.remove();
+      return value;
+    })()`);
+    const cursorStyle = () => evaluate(`(() => {
+      const s = getComputedStyle(document.getElementById('cursor'));
+      return {shadow: s.boxShadow, background: s.backgroundColor, color: s.color};
+    })()`);
+    const tap = async (selector) => {
+      const point = await evaluate(`(() => {
+        const r = document.querySelector('${selector}').getBoundingClientRect();
+        return {x: r.left + r.width / 2, y: r.top + r.height / 2};
+      })()`);
+      for (const type of ['touchStart', 'touchEnd']) {
+        await send('Input.dispatchTouchEvent',
+                   {type, touchPoints: type === 'touchEnd' ? [] : [point]});
+      }
+      await sleep(50);
+    };
     for (const metrics of kScreens) {
       const size = metrics.width + 'x' + metrics.height;
       await send('Emulation.setDeviceMetricsOverride', metrics);
+      await send('Emulation.setTouchEmulationEnabled', {enabled: metrics.mobile, maxTouchPoints: 5});
       await page.navigate();
       await awaitText('the prompt at ' + size, (t) => t.endsWith('x= '));
       inView(size + ' at the prompt', await layout(), metrics.width);
+      const {rows, columns} = await measure();
+      check(size + ': the console a whole number of rows high', Math.round(rows * 100) / 100,
+            Math.round(rows));
+      if (metrics.width >= 1024) {
+        check(size + ': the console 80 columns wide', Math.round(columns * 10) / 10, 80);
+        // A typed line wraps at the 80th column, the prompt where it was.
+        await insertText('9'.repeat(80));
+        const wrapped = await rowsOfLine(0, 77);
+        check(size + ': a line typed at x= fills its row', wrapped.rows, [wrapped.promptRow]);
+        const next = await rowsOfLine(77, 80);
+        expect(size + ': the rest of the line on the next row',
+               next.rows.length === 1 && next.rows[0] > wrapped.promptRow, JSON.stringify(next));
+        await press('Escape');
+      }
       await typeText('1,5');
       await press('Enter');
       await awaitText('the report at ' + size, (t) => t.endsWith(ended('pwcalc', 1)));
       // The module's name on one line, not split inside the word.
       const split = await evaluate(`(() => {
-        const node = document.getElementById('output').firstChild;
+        const nodes = [...document.getElementById('output').childNodes];
+        const node = nodes.reverse().find((n) => n.nodeType === 3 && n.data.includes('pwcalc.js'));
         const at = node.data.lastIndexOf('pwcalc.js');
         const range = document.createRange();
         range.setStart(node, at);
@@ -501,8 +778,67 @@ async function main() {
       await choose('costab');
       await awaitText('costab\'s table at ' + size, (t) => t.endsWith(kTable));
       inView(size + ' after costab\'s table', await layout(), metrics.width);
+      if (metrics.width >= 1024) {
+        // 80 characters typed at the start of a row stay on it.
+        await insertText('8'.repeat(80));
+        check(size + ': 80 characters typed on one row', (await rowsOfLine(0, 80)).rows.length, 1);
+        await press('Escape');
+      }
+      check(size + ': the keys a phone lacks shown on a touch screen only',
+            await evaluate("document.getElementById('phone-keys').offsetHeight > 0"),
+            metrics.mobile);
+      if (metrics.mobile) {
+        const names = await evaluate(`[...document.querySelectorAll('#phone-keys button')]
+            .map((b) => b.getAttribute('aria-label').split(':')[0])`);
+        check(size + ': the phone\'s keys', names, ['Esc', 'Ctrl+C', 'Up', 'Down', 'Left', 'Right']);
+        await tap('#phone-keys [data-key="ArrowUp"]');
+        check(size + ': the phone\'s Up', await byId('before', 'textContent'), '1,5');
+        await tap('#phone-keys [data-key="ArrowLeft"]');
+        await tap('#phone-keys [data-key="ArrowLeft"]');
+        await tap('#phone-keys [data-key="ArrowRight"]');
+        check(size + ': the phone\'s Left and Right', await byId('keys', 'selectionStart'), 2);
+        await tap('#phone-keys [data-key="Escape"]');
+        check(size + ': the phone\'s Esc', await byId('before', 'textContent'), '');
+        check(size + ': the focus after the phone\'s keys', await focused(), 'keys');
+        at = await mark();
+        await tap('#phone-keys [data-ctrl="true"]');
+        await awaitSince(size + ': the phone\'s Ctrl+C', at,
+                         '^C\n[costab interrupted by Ctrl+C; press Enter to run it again]\n');
+      }
     }
+    await send('Emulation.setTouchEmulationEnabled', {enabled: false});
     await send('Emulation.clearDeviceMetricsOverride');
+
+    // ---- Forced colours (high contrast): the cursor and overtype's block in system colours ----
+    await send('Emulation.setEmulatedMedia', {features: [{name: 'forced-colors', value: 'active'}]});
+    await page.navigate();
+    await awaitText('the prompt in forced colours', (t) => t.endsWith('x= '));
+    await send('Emulation.setEmulatedMedia', {features: [
+      {name: 'forced-colors', value: 'active'}, {name: 'prefers-reduced-motion', value: 'reduce'}]});
+    const highlight = await colour('Highlight');
+    expect('the insert cursor in Highlight', (await cursorStyle()).shadow.includes(highlight),
+           JSON.stringify(await cursorStyle()) + ' ' + highlight);
+    await press('Insert');
+    check('overtype\'s block in Highlight and HighlightText', await cursorStyle(),
+          {shadow: 'none', background: highlight, color: await colour('HighlightText')});
+    await press('Insert');
+    await send('Emulation.setEmulatedMedia', {features: []});
+
+    // ---- Back from a manual page: the keys in the console, the status as it was ----
+    await page.navigate();
+    await awaitText('the prompt before the manual page', (t) => t.endsWith('x= '));
+    const history = await send('Page.getNavigationHistory');
+    await evaluate("document.querySelector('section a[href=\"pwcalc.html\"]').click()");
+    for (let i = 0; i < 200 && !(await evaluate('location.pathname')).endsWith('pwcalc.html'); ++i) {
+      await sleep(20);
+    }
+    await send('Page.navigateToHistoryEntry',
+               {entryId: history.entries[history.currentIndex].id});
+    await awaitText('the prompt back from the manual page', (t) => t.endsWith('x= '));
+    for (let i = 0; i < 100 && await focused() !== 'keys'; ++i) await sleep(20);
+    check('the keys back from the manual page', await focused(), 'keys');
+    check('the hint back from the manual page', await byId('keys-hint', 'textContent'),
+          kTexts.pwcalc.waits[0]);
 
     // ---- Settings: the user's font size, a dark scrollbar, the label on the select's line ----
     const fontSize = () => evaluate("getComputedStyle(document.getElementById('screen')).fontSize");

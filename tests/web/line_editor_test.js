@@ -19,16 +19,20 @@ before(async () => {
   ({ConsoleView} = await module('console_view.js'));
 });
 
-// "12{Home}9{Enter}": text typed, and keys in braces, with C- for Ctrl and A- for Alt.
+// "12{Home}9{Enter}": text typed, and keys in braces, with C- for Ctrl, A- for Alt, S- for
+// Shift and M- for Meta (Cmd); "<deleteContentBackward>" an edit of the page's text field by its
+// inputType, and "<insertText:5>" one with its text.
 const kNames = {
   Left: 'ArrowLeft', Right: 'ArrowRight', Up: 'ArrowUp', Down: 'ArrowDown', Bs: 'Backspace',
   Del: 'Delete', Ins: 'Insert', Esc: 'Escape',
 };
 function keyOf(name) {
-  const event = {ctrlKey: false, altKey: false, metaKey: false, code: ''};
+  const event = {ctrlKey: false, altKey: false, shiftKey: false, metaKey: false, code: ''};
   for (;;) {
     if (name.startsWith('C-')) event.ctrlKey = true;
     else if (name.startsWith('A-')) event.altKey = true;
+    else if (name.startsWith('S-')) event.shiftKey = true;
+    else if (name.startsWith('M-')) event.metaKey = true;
     else break;
     name = name.slice(2);
   }
@@ -46,15 +50,18 @@ function play(sequence, editor = undefined) {
   if (!editor) {
     editor = new LineEditor({
       enter: (line, lineEnd) => handed.push(line + (lineEnd ? '\r\n' : '')),
-      end: () => handed.push(null),
+      endOfInput: () => handed.push(null),
       interrupt: (line) => handed.push(line + '^C'),
       change: () => {},
     });
   }
   const taken = [];
-  for (const part of sequence.split(/(\{[^}]+\})/)) {
+  for (const part of sequence.split(/(\{[^}]+\}|<[^>]+>)/)) {
     if (part.startsWith('{')) {
       taken.push(editor.key(keyOf(part.slice(1, -1))));
+    } else if (part.startsWith('<')) {
+      const [inputType, ...text] = part.slice(1, -1).split(':');
+      taken.push(editor.input(inputType, text.join(':')));
     } else if (part !== '') {
       editor.type(part);
     }
@@ -117,6 +124,32 @@ const kCases = [
   // Pasted text: each line end enters the line.
   ['a paste of lines', '1\n2\r\n3\r4', ['1\r\n', '2\r\n', '3\r\n']],
   ['a paste in the middle of a line', '12{Left}a\nb{Enter}', ['1a2\r\n', 'b\r\n']],
+  // Keys the table takes only without Shift, and keys held with Meta (Cmd): the browser's.
+  ['Shift+Insert is the browser\'s paste, not overtype', '12{Home}{S-Ins}9{Enter}', ['912\r\n']],
+  ['Shift+Left is Left', '12{S-Left}3{Enter}', ['132\r\n']],
+  ['Meta+Left is not Left', '1{M-Left}2{Enter}', ['12\r\n']],
+  ['an emoji typed in overtype replaces one character', '12{Home}{Ins}\u{1F600}{Enter}',
+   ['\u{1F600}2\r\n']],
+  // The history from its newest line again after a line is entered or cleared.
+  ['Up after a recalled line was entered', '1{Enter}2{Enter}3{Enter}{Up}{Up}{Enter}{Up}{Enter}',
+   ['1\r\n', '2\r\n', '3\r\n', '2\r\n', '2\r\n']],
+  ['Up after Esc on a recalled line', '1{Enter}2{Enter}{Up}{Up}{Esc}{Up}{Enter}',
+   ['1\r\n', '2\r\n', '2\r\n']],
+  // The edits of a text field, as a phone's keyboard sends them (beforeinput's inputType).
+  ['insertText', '<insertText:1><insertText:2>{Enter}', ['12\r\n']],
+  ['insertText in overtype replaces', '12{Home}{Ins}<insertText:9>{Enter}', ['92\r\n']],
+  ['deleteContentBackward', '123{Left}<deleteContentBackward>{Enter}', ['13\r\n']],
+  ['deleteContentBackward takes a whole emoji', '1\u{1F600}<deleteContentBackward>{Enter}',
+   ['1\r\n']],
+  ['deleteContentBackward at the start', '1{Home}<deleteContentBackward>{Enter}', ['1\r\n']],
+  ['deleteContentForward', '123{Home}<deleteContentForward>{Enter}', ['23\r\n']],
+  ['deleteWordBackward', '12 34<deleteWordBackward>5{Enter}', ['12 5\r\n']],
+  ['deleteWordBackward over blanks', '12 34  <deleteWordBackward>{Enter}', ['12 \r\n']],
+  ['insertLineBreak enters the line', '12<insertLineBreak>', ['12\r\n']],
+  ['insertParagraph enters the line', '12<insertParagraph>', ['12\r\n']],
+  ['insertFromPaste of lines', '0<insertFromPaste:1\n2>3{Enter}', ['01\r\n', '23\r\n']],
+  ['insertFromPaste in overtype replaces', '123{Home}{Ins}<insertFromPaste:9>{Enter}',
+   ['923\r\n']],
 ];
 
 describe('the line editor', () => {
@@ -127,6 +160,55 @@ describe('the line editor', () => {
   it('leaves the keys it does not use to the browser', () => {
     const {taken} = play('{Tab}{F5}{C-v}{C-a}{A-d}{Meta}{C-A-z}{Enter}');
     assert.deepStrictEqual(taken, [false, false, false, false, false, false, false, true]);
+  });
+
+  it('leaves to the field the edits it does not make, and Shift+Insert', () => {
+    const {taken, handed} = play('1<insertCompositionText:2><historyUndo>{S-Ins}{Enter}');
+    assert.deepStrictEqual(taken, [false, false, false, true]);
+    assert.deepStrictEqual(handed, ['1\r\n']);
+  });
+
+  it('replaces the part of the line the field had selected', () => {
+    const {editor, handed} = play('1234');
+    assert.strictEqual(editor.input('insertText', '9', 1, 3), true);
+    assert.deepStrictEqual([editor.line, editor.cursor], ['194', 2]);
+    editor.input('deleteContentBackward', '', 0, 2);
+    assert.deepStrictEqual([editor.line, editor.cursor], ['4', 0]);
+    editor.input('insertLineBreak', '', 0, 1);
+    assert.deepStrictEqual(handed, ['\r\n']);
+  });
+
+  it('takes the line as the field holds it after an edit of the field\'s own', () => {
+    // An input method's composition, committed in the middle of the line.
+    const {editor, handed} = play('12{Left}');
+    editor.adopt('1\u3042\u3044' + '2', 3);
+    assert.deepStrictEqual([editor.line, editor.cursor], ['1\u3042\u30442', 3]);
+    // A tap or a screen reader's move: the cursor only, on a whole character.
+    editor.adopt('1\u3042\u30442', 0);
+    assert.strictEqual(editor.cursor, 0);
+    play('\u{1F600}', editor);
+    editor.adopt(editor.line, 1);
+    assert.strictEqual(editor.cursor, 0, 'never inside an emoji');
+    // In overtype, what the field inserted is inserted; a line end in it enters the line.
+    play('{End}{Ins}', editor);
+    editor.adopt(editor.line + 'x\ny', editor.line.length + 3);
+    assert.deepStrictEqual(handed, ['\u{1F600}1\u3042\u30442x\r\n']);
+    assert.deepStrictEqual([editor.line, editor.cursor, editor.overtype], ['y', 1, true]);
+    // An emoji that replaces another one sharing its first unit: both whole.
+    const other = play('a\u{1F600}b').editor;
+    other.adopt('a\u{1F601}b', 3);
+    assert.deepStrictEqual([other.line, other.cursor], ['a\u{1F601}b', 3]);
+    other.backspace();
+    assert.strictEqual(other.line, 'ab');
+  });
+
+  it('marks the keys that edit or end the line as typing', () => {
+    const typing = LineEditor.keys.filter((entry) => entry.typing).map((entry) => entry.action);
+    assert.deepStrictEqual(typing, ['enterLine', 'backspace', 'deleteForward', 'interrupt',
+                                    'endOfFileMark', 'endOrHandOver']);
+    assert.strictEqual(LineEditor.isTyping(keyOf('Enter')), true);
+    assert.strictEqual(LineEditor.isTyping(keyOf('Up')), false);
+    assert.strictEqual(LineEditor.isTyping(keyOf('M-Bs')), false);
   });
 
   it('keeps the cursor on whole characters', () => {
@@ -157,36 +239,82 @@ describe('the line editor', () => {
   });
 });
 
-// The scrollback of the view, on stand-ins for its elements.
-function fakeView() {
-  const element = () => ({textContent: '', classList: {toggle() {}}});
-  const output = {
-    data: '',
-    get length() { return this.data.length; },
-    appendData(text) { this.data += text; },
-    deleteData(at, count) { this.data = this.data.slice(0, at) + this.data.slice(at + count); },
-  };
-  const screen = {scrollTop: 0, scrollHeight: 1000, clientHeight: 100};
-  return new ConsoleView({screen, output, pending: element(), before: element(),
-                          cursor: element(), after: element()});
+// The view, on stand-ins for its elements: text nodes and elements with children.
+class FakeText {
+  constructor(data) { this.nodeType = 3; this.data = data; }
+  get length() { return this.data.length; }
+  get textContent() { return this.data; }
+  appendData(text) { this.data += text; }
+  deleteData(at, count) { this.data = this.data.slice(0, at) + this.data.slice(at + count); }
 }
+class FakeElement {
+  constructor(document) {
+    this.nodeType = 1;
+    this.ownerDocument = document;
+    this.childNodes = [];
+    this.className = '';
+    this.classList = {toggle() {}};
+  }
+  get firstChild() { return this.childNodes[0] ?? null; }
+  get lastChild() { return this.childNodes[this.childNodes.length - 1] ?? null; }
+  appendChild(node) { this.childNodes.push(node); return node; }
+  removeChild(node) { this.childNodes.splice(this.childNodes.indexOf(node), 1); return node; }
+  get textContent() { return this.childNodes.map((node) => node.textContent).join(''); }
+  set textContent(text) { this.childNodes = text === '' ? [] : [new FakeText(text)]; }
+}
+const fakeDocument = {
+  createElement() { return new FakeElement(fakeDocument); },
+  createTextNode(text) { return new FakeText(text); },
+};
+function fakeView() {
+  const element = () => new FakeElement(fakeDocument);
+  const screen = {scrollTop: 0, scrollHeight: 1000, clientHeight: 100};
+  return new ConsoleView({screen, output: element(), pending: element(), before: element(),
+                          cursor: element(), after: element(), log: element()});
+}
+const heard = (view) => view.log.childNodes.map((entry) => entry.textContent);
 
 describe('the console view', () => {
   it('keeps at most the scrollback\'s cap, the newest text', () => {
     const view = fakeView();
     const line = 'y'.repeat(999);
+    view.write('the first line\n');
     for (let i = 0; i < 400; ++i) view.echo(line + i, true);
-    const kept = view.output.data;
+    const kept = view.text();
     assert.ok(kept.length >= ConsoleView.scrollback && kept.length <= ConsoleView.scrollback * 1.25,
               'the scrollback keeps ' + kept.length + ' characters');
     assert.ok(kept.endsWith(line + '399\n'));
+    assert.strictEqual(kept, view.text().slice(-kept.length));
+    assert.strictEqual(view.kept, kept.length);
   });
 
   it('shows a long line shortened, control characters in caret form', () => {
     const view = fakeView();
     view.echo('1' + 'x'.repeat(10000) + '\x00\x1b\x7f', true);
-    assert.match(view.output.data, /^1x+ \u2026\[\d+ more characters\]\u2026 x+\^@\^\[\^\?\n$/);
-    assert.ok(view.output.data.length < 2200);
+    assert.match(view.text(), /^1x+ \u2026\[\d+ more characters\]\u2026 x+\^@\^\[\^\?\n$/);
+    assert.ok(view.text().length < 2200);
+  });
+
+  it('shortens a line only past its length shown, and counts what it leaves out', () => {
+    const view = fakeView();
+    const whole = 'x'.repeat(ConsoleView.shownOfLine);
+    view.echo(whole, true);
+    assert.strictEqual(view.text(), whole + '\n');
+    view.echo('y'.repeat(ConsoleView.shownOfLine + 1), true);
+    // The first 1,900 and the last 80 shown, the 21 between them counted.
+    assert.ok(view.text().endsWith('y \u2026[21 more characters]\u2026 ' + 'y'.repeat(80) + '\n'),
+              view.text().slice(-150));
+  });
+
+  it('shows the newest of the lines typed ahead past the scrollback\'s cap', () => {
+    const view = fakeView();
+    const lines = [];
+    for (let i = 0; i < 150; ++i) lines.push({line: 'z'.repeat(1990) + String(i).padStart(4, '0'), lineEnd: true});
+    lines.push({line: 'the newest', lineEnd: false});
+    view.showPending(lines);
+    const text = view.pending.textContent;
+    assert.strictEqual(text.length, ConsoleView.scrollback);
+    assert.ok(text.endsWith('0149\nthe newest'), text.slice(-30));
   });
 
   it('draws the cursor on the character where the edit happens', () => {
@@ -196,5 +324,38 @@ describe('the console view', () => {
     assert.deepStrictEqual(parts(), ['1', '\u{1F600}', '2']);
     view.showLine('12', 2, false);
     assert.deepStrictEqual(parts(), ['12', '', '']);
+  });
+
+  it('finds the place in the line of a tap in it', () => {
+    const view = fakeView();
+    // "1^A2" shown for 1, byte 1, 2: a tap after the caret form is after the byte.
+    view.showLine('1\x012' + '\u{1F600}9', 3, false);
+    assert.strictEqual(view.placeOf(view.before, 0), 0);
+    assert.strictEqual(view.placeOf(view.before, 1), 1);
+    assert.strictEqual(view.placeOf(view.before, 3), 2);
+    assert.strictEqual(view.placeOf(view.before, 4), 3);
+    assert.strictEqual(view.placeOf(view.cursor, 1), 3);
+    assert.strictEqual(view.placeOf(view.after, 1), 6);
+    assert.strictEqual(view.placeOf(view.output, 0), -1);
+  });
+
+  it('gives the screen reader each line written once, in order, its prompt when it waits', () => {
+    const view = fakeView();
+    view.write('first\r\nsec');
+    view.write('ond\r\nx= ');
+    assert.deepStrictEqual(heard(view), ['first', 'second']);
+    view.waits();
+    view.echo('1', true);
+    view.write('y= 6\r\n');
+    view.waits();
+    view.note('[ended]');
+    assert.deepStrictEqual(heard(view), ['first', 'second', 'x= ', 'y= 6', '[ended]']);
+    // A prompt answered by a line typed ahead is heard with it.
+    view.write('x= ');
+    view.echo('2', true);
+    assert.deepStrictEqual(heard(view).slice(-1), ['x= 2']);
+    for (let i = 0; i < 300; ++i) view.write(i + '\n');
+    assert.strictEqual(heard(view).length, 100);
+    assert.strictEqual(heard(view)[99], '299');
   });
 });

@@ -24,10 +24,12 @@ if (!siteDir) {
   console.error('usage: node audit.js SITE-DIR [CHROMIUM]');
   process.exit(2);
 }
+// Without its tools the audit is skipped (exit code 77, which CTest reports as skipped), unless
+// CI=true demands it, as CI services set it.
 if (!fs.existsSync(path.join(__dirname, 'node_modules', 'lighthouse', 'package.json')) ||
     !fs.existsSync(path.join(__dirname, 'node_modules', 'axe-core', 'axe.min.js'))) {
   console.error('Lighthouse and axe-core are not installed: run npm ci --prefix tests/web/audit');
-  process.exit(1);
+  process.exit(process.env.CI === 'true' ? 1 : 77);
 }
 
 // The least score of each category, at each preset.
@@ -41,9 +43,9 @@ const kServerAudits = {
 const kPatienceMs = 30000;
 // Lighthouse's runs of each preset.
 const kRuns = 3;
-// The console's parts the states need: the console (its output and the line being edited), the
-// field that takes its keys, the choice of program.
-const kConsole = '#console';
+// The console's parts the states need: the console's screen (its output and the line being
+// edited), the field that takes its keys, the choice of program.
+const kConsole = '#screen';
 const kKeys = '#keys';
 const kChoice = '#program';
 
