@@ -43,6 +43,16 @@ void AddDigits(std::mt19937_64& random, int n, int point, TokenText* token) {
   }
 }
 
+// "e" and the exponent, |exponent| < 1000, in as few digits as it takes ("e-8", "e250").
+void AddExponent(int exponent, TokenText* token) {
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  token->Add('e');
+  if (exponent < 0) token->Add('-');
+  if (magnitude >= 100) token->Add(static_cast<char>('0' + magnitude / 100));
+  if (magnitude >= 10) token->Add(static_cast<char>('0' + magnitude / 10 % 10));
+  token->Add(static_cast<char>('0' + magnitude % 10));
+}
+
 // What a user types: 1 to 6 digits, a point among them in half the tokens, a sign in a third
 // ("7", "-12", "3.5", "-0.25", "1234.5").
 std::vector<std::string> ShortTokens() {
@@ -69,12 +79,7 @@ std::vector<std::string> UpTo19DigitTokens() {
     if (random() % 2 == 0) token.Add('-');
     const int n = 1 + static_cast<int>(random() % 19);
     AddDigits(random, n, static_cast<int>(random() % static_cast<unsigned>(n + 1)), &token);
-    if (random() % 2 == 0) {
-      const int exponent = static_cast<int>(random() % 17) - 8;
-      token.Add('e');
-      if (exponent < 0) token.Add('-');
-      token.Add(static_cast<char>('0' + (exponent < 0 ? -exponent : exponent)));
-    }
+    if (random() % 2 == 0) AddExponent(static_cast<int>(random() % 17) - 8, &token);
     tokens.push_back(token.str());
   }
   return tokens;
@@ -91,13 +96,7 @@ std::vector<std::string> LongTokens() {
     if (random() % 2 == 0) token.Add('-');
     const int n = 20 + static_cast<int>(random() % 21);
     AddDigits(random, n, static_cast<int>(random() % static_cast<unsigned>(n + 1)), &token);
-    const int exponent = static_cast<int>(random() % 501) - 250;
-    const int magnitude = exponent < 0 ? -exponent : exponent;
-    token.Add('e');
-    if (exponent < 0) token.Add('-');
-    if (magnitude >= 100) token.Add(static_cast<char>('0' + magnitude / 100));
-    if (magnitude >= 10) token.Add(static_cast<char>('0' + magnitude / 10 % 10));
-    token.Add(static_cast<char>('0' + magnitude % 10));
+    AddExponent(static_cast<int>(random() % 501) - 250, &token);
     tokens.push_back(token.str());
   }
   return tokens;
