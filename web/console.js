@@ -129,14 +129,31 @@ function enter(line, lineEnd) {
 }
 
 // The field written again from the editor: the line and the cursor (not while an input method
-// composes in it).
+// composes in it). It holds a line of up to kWhole units whole, and of a longer one (a paste of
+// megabytes) the part around the cursor, since a field takes a second to lay out megabytes.
+const kWhole = 20000;
+const kAround = 2000;
 let composing = false;
+let held = {from: 0, to: 0, text: ''};  // the part of the line the field holds
 function mirror() {
   if (composing) return;
-  if (keys.value !== editor.line) keys.value = editor.line;
+  const line = editor.line;
   const at = editor.cursor;
-  if (keys.selectionStart !== at || keys.selectionEnd !== at) keys.setSelectionRange(at, at);
+  let from = 0, to = line.length;
+  if (line.length > kWhole) {
+    from = editor.whole(Math.max(0, at - kAround));
+    to = editor.whole(Math.min(line.length, at + kAround));
+  }
+  const text = line.slice(from, to);
+  if (keys.value !== text) keys.value = text;
+  held = {from, to, text};
+  const place = at - from;
+  if (keys.selectionStart !== place || keys.selectionEnd !== place) {
+    keys.setSelectionRange(place, place);
+  }
 }
+// Whether the field changed what it holds itself.
+const fieldChanged = () => keys.value !== held.text;
 
 const editor = new LineEditor({
   enter,
@@ -166,7 +183,7 @@ const selected = () =>
   !window.getSelection().isCollapsed || keys.selectionStart !== keys.selectionEnd;
 
 // The line as the field holds it, when the field changed it itself.
-const adopt = () => editor.adopt(keys.value, keys.selectionStart);
+const adopt = () => editor.adopt(keys.value, keys.selectionStart, held.from, held.to);
 
 // A key at the console: a scroll of the console, an edit of the line, or, for a key it does
 // not use, the browser's own action (a character typed comes in as an edit of the field).
@@ -182,7 +199,7 @@ function onKey(event) {
   if (action === null) return;
   if (action === 'interrupt' && selected()) return;
   event.preventDefault();
-  if (keys.value !== editor.line) adopt();
+  if (fieldChanged()) adopt();
   editor[action]();
 }
 keys.addEventListener('keydown', onKey);
@@ -219,16 +236,18 @@ document.addEventListener('copy', () => {
 // becomes what the field holds.
 keys.addEventListener('beforeinput', (event) => {
   if (event.isComposing || composing || !event.cancelable) return;
-  if (keys.value !== editor.line) adopt();
+  if (fieldChanged()) adopt();
   const text = event.data ?? (event.dataTransfer ? event.dataTransfer.getData('text/plain') : '');
-  if (editor.input(event.inputType, text, keys.selectionStart, keys.selectionEnd)) {
+  if (editor.input(event.inputType, text, held.from + keys.selectionStart,
+                   held.from + keys.selectionEnd)) {
     event.preventDefault();
   }
 });
 keys.addEventListener('input', (event) => {
   if (event.isComposing || composing) {
     // The composition shown as it is composed.
-    view.showLine(keys.value, keys.selectionEnd, editor.overtype);
+    view.showLine(editor.line.slice(0, held.from) + keys.value + editor.line.slice(held.to),
+                  held.from + keys.selectionEnd, editor.overtype);
     return;
   }
   adopt();
@@ -244,15 +263,16 @@ keys.addEventListener('compositionend', () => {
 keys.addEventListener('paste', (event) => {
   if (!event.clipboardData) return;
   event.preventDefault();
-  if (keys.value !== editor.line) adopt();
-  editor.input('insertFromPaste', event.clipboardData.getData('text/plain'), keys.selectionStart,
-               keys.selectionEnd);
+  if (fieldChanged()) adopt();
+  editor.input('insertFromPaste', event.clipboardData.getData('text/plain'),
+               held.from + keys.selectionStart, held.from + keys.selectionEnd);
 });
 // The cursor moved in the field by the browser (a screen reader, a phone's keyboard, a tap).
 document.addEventListener('selectionchange', () => {
-  if (document.activeElement !== keys || composing || keys.value !== editor.line) return;
-  if (keys.selectionStart === keys.selectionEnd && keys.selectionStart !== editor.cursor) {
-    editor.moveTo(editor.whole(keys.selectionStart));
+  if (document.activeElement !== keys || composing || fieldChanged()) return;
+  const at = held.from + keys.selectionStart;
+  if (keys.selectionStart === keys.selectionEnd && at !== editor.cursor) {
+    editor.moveTo(editor.whole(at));
   }
 });
 

@@ -139,11 +139,14 @@ export class LineEditor {
 
   // The line as a text field holds it after an edit the field made itself (an input method's
   // composition, a keyboard's own correction): the part that changed is typed over, so that
-  // line ends in it enter lines as typed ones do; the cursor where the field has it.
-  adopt(value, cursor) {
-    const old = this.line;
+  // line ends in it enter lines as typed ones do; the cursor where the field has it. The field
+  // held the part [from, to) of the line (the whole line by default), and `cursor` is its place
+  // in the field.
+  adopt(value, cursor, from = 0, to = this.line.length) {
+    const old = this.line.slice(from, to);
     if (value === old) {
-      if (cursor !== this.cursor) this.moveTo(this.whole(cursor));
+      const at = this.whole(from + cursor);
+      if (at !== this.cursor) this.moveTo(at);
       return;
     }
     let start = 0;
@@ -160,12 +163,12 @@ export class LineEditor {
     const inserted = value.slice(start, value.length - end);
     const overtype = this.overtype;
     this.overtype = false;
-    this.line = old.slice(0, start) + old.slice(old.length - end);
-    this.cursor = start;
+    this.line = this.line.slice(0, from + start) + this.line.slice(to - end);
+    this.cursor = from + start;
     this.type(inserted);
     this.overtype = overtype;
-    if (!/[\r\n]/.test(inserted) && cursor >= 0 && cursor <= this.line.length) {
-      this.moveTo(this.whole(cursor));
+    if (!/[\r\n]/.test(inserted) && cursor >= 0 && cursor <= value.length) {
+      this.moveTo(this.whole(from + cursor));
     }
   }
 

@@ -619,6 +619,11 @@ async function main() {
     await paste('"\\u0000\\u0001\\u001b\\u007f\\u00ff\\ufffd\\ud83d\\ude00"');
     text = (await screenText()).slice(at);
     expect('the pasted line is shown shortened', text.length < 20000, text.length + ' characters');
+    // The field holds the part of the line around the cursor, the line's end here.
+    const held = await evaluate("document.getElementById('keys').value");
+    expect('the field holds the end of a line of megabytes',
+           held.length <= 4000 && held.endsWith('x\u0000\u0001\u001b\u007f\u00ff\ufffd\ud83d\ude00'),
+           held.length + ' characters');
     expect('the pasted line is shown after the 1',
            /^1 x+ …\[\d+ more characters\]… x+\^@\^A\^\[\^\?ÿ\uFFFD\u{1F600}$/u.test(text),
            text.slice(-300));

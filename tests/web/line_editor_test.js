@@ -202,6 +202,17 @@ describe('the line editor', () => {
     assert.strictEqual(other.line, 'ab');
   });
 
+  it('takes a field\'s edit of the part of a long line it holds', () => {
+    const {editor} = play('abcdef{Left}{Left}{Left}');
+    // The field holds "cde" (from 2 to 5), its cursor after the c; an X composed there.
+    editor.adopt('cXde', 2, 2, 5);
+    assert.deepStrictEqual([editor.line, editor.cursor], ['abcXdef', 4]);
+    editor.adopt('cXde', 0, 2, 6);
+    assert.strictEqual(editor.cursor, 2, 'the part held unchanged: only the cursor moves');
+    editor.adopt('cXd', 3, 2, 6);
+    assert.deepStrictEqual([editor.line, editor.cursor], ['abcXdf', 5]);
+  });
+
   it('marks the keys that edit or end the line as typing', () => {
     const typing = LineEditor.keys.filter((entry) => entry.typing).map((entry) => entry.action);
     assert.deepStrictEqual(typing, ['enterLine', 'backspace', 'deleteForward', 'interrupt',
