@@ -116,12 +116,12 @@ Outcome Model(std::string_view bytes, int end_error) {
       ++p;
     // A run past its 64th byte is refused after a look at its 65th byte, before the input's end.
     if (p - start > rtl::kMaxTokenLength)
-      return {Kind::kInOutError, 0, rtl::messages::kInOutInvalidNumber};
+      return {Kind::kInOutError, 0, rtl::messages::kInOutInvalidNumber.code};
     ended = p == limit;
     if (ended && end_error != 0) return {Kind::kInOutError, 0, end_error};
     const real_read_ref::Result value = real_read_ref::Read(bytes.substr(start, p - start));
     if (value.error != rtl::TokenError::kNone)
-      return {Kind::kInOutError, 0, rtl::messages::kInOutInvalidNumber};
+      return {Kind::kInOutError, 0, rtl::messages::kInOutInvalidNumber.code};
     if (value.overflow) return {Kind::kOverflow};
     outcome.bits = value.bits;
   }
@@ -189,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                                 size - 1 - size_count);
 
   rtl_test::FakeSystem system;
-  system.read_error = end_error;
+  system.read_error = {end_error};
   int deliveries = 0;
   for (std::size_t at = 0, k = 0; at < stream.size(); ++k) {
     const std::size_t length = static_cast<std::size_t>(sizes[k % size_count]) + 1;

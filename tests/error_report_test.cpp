@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/cases_file.h"
 #include "fake_os.h"
 #include "report_text.h"
 #include "rtl/base/errors.h"
@@ -52,17 +53,79 @@ TEST(ErrorReport, InvalidNumericInput) {
                    InOutMessage(messages::kInOutInvalidNumber)));
 }
 
-TEST(ErrorReport, MessageTableAndTheFinalDot) {
-  std::vector<int> codes = {32, messages::kInOutInputNotOpen, -7};  // unlisted: the generic form
-  for (const messages::CodeMessage& entry : messages::kInOutMessages)
-    codes.push_back(entry.code);
-  for (int code : codes) {
-    rtl::EInOutError e(code, nullptr);
-    EXPECT_EQ(e.Message(), InOutMessage(code));
-    EXPECT_EQ(Format(e, "m", 0),
-              Report(messages::kInOutError.class_name, "m", "00000000", InOutMessage(code)));
+// ---- The messages of the I/O results ---------------------------------------------------------
+// Each meaning that has a text, with its text as tests/e2e/report.cases defines it (a second
+// copy, so that a text given to another meaning, or lost, is seen), and beside it a neighbour: the
+// same code or a code of the run-time's own with no meaning, which must give the generic form
+// (a text chosen by the number would give a Windows text for errno 5, EIO).
+
+using messages::InOutMeaning;
+
+struct MessageRow {
+  messages::InOutResult result;
+  const char* defined;  // its text's name in report.cases, or nullptr for the generic form
+};
+
+const MessageRow kMessageRows[] = {
+    {{2, InOutMeaning::kFileNotFound}, "file_not_found"},
+    {{2}, nullptr},
+    {{3, InOutMeaning::kInvalidFilename}, "invalid_filename"},
+    {{3}, nullptr},
+    {{4, InOutMeaning::kTooManyOpenFiles}, "too_many_open_files"},
+    {{4}, nullptr},
+    {{5, InOutMeaning::kFileAccessDenied}, "file_access_denied"},
+    {{5}, nullptr},                                                 // EIO
+    {{13, InOutMeaning::kFileAccessDenied}, "file_access_denied"},  // EACCES: any code may
+    {{28, InOutMeaning::kDiskFull}, "disk_full"},
+    {{28}, nullptr},
+    {{101}, nullptr},  // ENETUNREACH on Linux, once the run-time's own code of a full disk
+    {{100}, nullptr},  // ENETDOWN on Linux
+    {{112, InOutMeaning::kDiskFull}, "disk_full"},  // ERROR_DISK_FULL
+    {messages::kInOutInvalidNumber, "invalid_numeric_input"},
+    {{106}, nullptr},  // EISCONN on Linux
+    {{107}, nullptr},
+    {messages::kInOutInputNotOpen, nullptr},
+    {messages::kInOutOutputNotOpen, nullptr},
+    {{-7}, nullptr},
+    {{32}, nullptr},
+};
+
+// A message as report.cases defines it: the text, its dot and the line end.
+std::string DefinedMessage(const char* name) {
+  static const e2e::Definitions defined =
+      e2e::LoadDefinitions(std::string(RTL_TEST_DATA_DIR) + "/e2e/report.cases");
+  const auto found = defined.find(name);
+  if (found == defined.end()) return std::string("(no ") + name + " in report.cases)";
+  const std::string tail = std::string(messages::kReportDot) + messages::kLineEnd;
+  const std::string& text = found->second;
+  if (text.size() < tail.size() || text.compare(text.size() - tail.size(), tail.size(), tail)) {
+    return "(" + std::string(name) + " does not end in a dot and a line end)";
   }
-  EXPECT_EQ(InOutMessage(-7), std::string(messages::kInOutOtherPrefix) + "-7");
+  return text.substr(0, text.size() - tail.size());
+}
+
+TEST(ErrorReport, EachMeaningHasItsTextAndAnyOtherResultItsCode) {
+  for (const MessageRow& row : kMessageRows) {
+    const std::string expected = row.defined != nullptr
+                                     ? DefinedMessage(row.defined)
+                                     : "I/O error " + std::to_string(row.result.code);
+    SCOPED_TRACE(expected);
+    rtl::EInOutError e(row.result, nullptr);
+    EXPECT_EQ(e.code(), row.result.code);
+    EXPECT_EQ(e.Message(), expected);
+    EXPECT_EQ(Format(e, "m", 0),
+              Report(messages::kInOutError.class_name, "m", "00000000", expected));
+  }
+  // Every text of messages.h has its row.
+  for (const messages::MeaningMessage& entry : messages::kInOutMessages) {
+    bool covered = false;
+    for (const MessageRow& row : kMessageRows)
+      covered = covered || (row.defined != nullptr && row.result.meaning == entry.meaning);
+    EXPECT_TRUE(covered) << entry.message << " has no row";
+  }
+}
+
+TEST(ErrorReport, TheFinalDot) {
   // A message that ends in "." gets no second one; an empty message gets none.
   EXPECT_EQ(Format(MessageOnly("Done."), "m", 0), Report("ETest", "m", "00000000", "Done"));
   EXPECT_EQ(Format(MessageOnly(""), "m", 0), ReportHead("ETest", "m") + "00000000" +
@@ -73,14 +136,14 @@ TEST(ErrorReport, MessageTableAndTheFinalDot) {
 // An unlisted code's message is formed whole for every int, and a copy holds its own text.
 TEST(ErrorReport, GenericMessageIsWholeAndCopiedWithItsValue) {
   for (int code : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), -1, 0, 42}) {
-    rtl::InOutMessage original(code);
+    rtl::InOutMessage original({code});
     const rtl::InOutMessage copy = original;
-    original = rtl::InOutMessage(7);
+    original = rtl::InOutMessage({7});
     EXPECT_EQ(copy.Text(), std::string(messages::kInOutOtherPrefix) + std::to_string(code));
     EXPECT_EQ(original.Text(), std::string(messages::kInOutOtherPrefix) + "7");
   }
   const rtl::InOutMessage listed(messages::kInOutInvalidNumber);
-  EXPECT_EQ(listed.Text(), ListedInOutMessage(messages::kInOutInvalidNumber));
+  EXPECT_EQ(listed.Text(), ListedInOutMessage(messages::kInOutInvalidNumber.meaning));
 }
 
 // The seam gives the name without its directory; the report takes it byte for byte, whatever it
@@ -104,6 +167,19 @@ TEST(ErrorReport, OffsetHasAtLeastEightUpperCaseDigits) {
   }
   rtl::EOverflow e(reinterpret_cast<const void*>(uintptr_t{0xFABCDEF0}));
   EXPECT_EQ(Format(e, "m", 0x10), Report(name, "m", "FABCDEE0", message));
+}
+
+// An exception without a site is at 00000000 whatever the module's base: the offset is not the
+// base's distance from address 0.
+TEST(ErrorReport, NoSiteIsOffsetZeroWithAnyModuleBase) {
+  const rtl::EZeroDivide e(nullptr);
+  std::vector<uintptr_t> bases = {0, 0x10, 0x400000, 0xFFFFF000u, UINTPTR_MAX};
+  if constexpr (sizeof(uintptr_t) > 4) bases.push_back(static_cast<uintptr_t>(0xFFFFAAAAAAAAC000u));
+  for (const uintptr_t base : bases) {
+    SCOPED_TRACE(base);
+    EXPECT_EQ(Format(e, "m", base), Report(messages::kZeroDivide.class_name, "m", "00000000",
+                                           messages::kZeroDivide.message));
+  }
 }
 
 TEST(ErrorReport, CutToTheBufferWithoutOverrun) {
@@ -135,11 +211,11 @@ TEST(RunProgram, NormalEndWritesOutHeldOutputAndExitsWithZero) {
 TEST(RunProgram, FailedFinalWriteOutIsReportedNotSuccess) {
   FakeSystem system;
   system.fail_write_number = 1;
-  system.write_error = 28;
+  system.write_error = {28};
   EXPECT_EQ(RunOnFake(&system, [] { rtl::Writeln(rtl::Text("held")); }), 1);
   ASSERT_EQ(system.error_writes.size(), 2u);
   EXPECT_TRUE(IsReport(system.error_writes[0], messages::kInOutError.class_name, "pwcalc",
-                       InOutMessage(28)))
+                       InOutMessage({28})))
       << system.error_writes[0];
   EXPECT_EQ(system.error_writes[1], "\r\n");
 }
@@ -156,21 +232,21 @@ class TextException final : public rtl::Exception {
 };
 
 const messages::ExceptionText* g_raised_text = nullptr;
-int g_raised_code = 0;
+messages::InOutResult g_raised_result;
 
 // Every text of messages.h reaches the report whole, when the report runs after the exception's
 // handler has released it.
 TEST(RunProgram, EveryTextOfTheRunTimeReachesTheReportWhole) {
-  std::vector<int> codes = {std::numeric_limits<int>::min()};
-  for (const messages::CodeMessage& entry : messages::kInOutMessages)
-    codes.push_back(entry.code);
-  for (int code : codes) {
+  std::vector<messages::InOutResult> results = {{std::numeric_limits<int>::min()}};
+  for (const messages::MeaningMessage& entry : messages::kInOutMessages)
+    results.push_back({1, entry.meaning});
+  for (const messages::InOutResult result : results) {
     FakeSystem system;
-    g_raised_code = code;
-    EXPECT_EQ(RunOnFake(&system, [] { throw rtl::EInOutError(g_raised_code, nullptr); }), 1);
+    g_raised_result = result;
+    EXPECT_EQ(RunOnFake(&system, [] { throw rtl::EInOutError(g_raised_result, nullptr); }), 1);
     ASSERT_EQ(system.error_writes.size(), 2u);
     EXPECT_TRUE(IsReport(system.error_writes[0], messages::kInOutError.class_name, "pwcalc",
-                         InOutMessage(code)))
+                         InOutMessage(result)))
         << system.error_writes[0];
   }
   for (const messages::ExceptionText* text : messages::kExceptionTexts) {

@@ -5,22 +5,30 @@
 
 #include <fcntl.h>
 #include <iconv.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "e2e/cases_file.h"
@@ -138,7 +146,7 @@ TEST(PosixSeam, ReadWaitsOnANonBlockingPipeAndGoesOnAfterASignal) {
     std::string got;
     while (true) {
       const ReadResult r = SystemOs().read(pipe.reader(), buffer, sizeof buffer);
-      ASSERT_EQ(r.error, 0);
+      ASSERT_EQ(r.error.code, 0);
       if (r.count == 0) break;
       got.append(reinterpret_cast<const char*>(buffer), r.count);
     }
@@ -176,7 +184,7 @@ TEST(PosixSeam, WriteCompletesOnAFullNonBlockingPipeAndAfterASignal) {
       while ((count = read(pipe.reader(), chunk, sizeof chunk)) > 0)
         got.insert(got.end(), chunk, chunk + count);
     });
-    EXPECT_EQ(SystemOs().write(pipe.writer(), bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(SystemOs().write(pipe.writer(), bytes.data(), bytes.size()).code, 0);
     pipe.CloseWriter();
     reader.join();
     ASSERT_EQ(got.size(), prefill + bytes.size());
@@ -323,6 +331,108 @@ TEST(PosixSeam, ReportNamesAProgramWhosePathIsTooLongForTheKernel) {
   EXPECT_NE(report.find(head), std::string::npos) << report;
 }
 
+// ---- Each errno of a failed read or write, and its text ----------------------------------------
+// pwcalc runs with a system-call filter that fails its reads of standard input, or its writes to
+// standard output, with one errno: the report gives the text of that errno's meaning as
+// report.cases defines it, or "I/O error <errno>" where no text states it, even where the number
+// is one of the run-time's own (104, 106) or a code another system gives a text (5).
+
+struct ErrnoRow {
+  int code;
+  const char* defined;  // the message's name in report.cases, or nullptr for the generic form
+};
+
+const ErrnoRow kErrnoRows[] = {
+    {ENOENT, "file_not_found"},
+    {EACCES, "file_access_denied"},
+    {EPERM, "file_access_denied"},
+    {EMFILE, "too_many_open_files"},
+    {ENFILE, "too_many_open_files"},
+    {ENOSPC, "disk_full"},
+    {EDQUOT, "disk_full"},
+    {EIO, nullptr},
+    {ENAMETOOLONG, nullptr},
+    {EINVAL, nullptr},
+    {EBADF, nullptr},
+    {ENETDOWN, nullptr},     // 100 on Linux
+    {ENETUNREACH, nullptr},  // 101
+    {ECONNRESET, nullptr},   // 104
+    {ENOBUFS, nullptr},      // 105
+    {EISCONN, nullptr},      // 106
+};
+
+// Makes every `call` (SYS_read or SYS_write) on descriptor `fd` fail with `code`, in this process
+// and what it executes; false where the system (or an emulator) takes no filter.
+bool FailCallsWith(long call, int fd, int code) {
+  constexpr unsigned kFirstArgument =
+      offsetof(seccomp_data, args) +
+      (std::endian::native == std::endian::big ? sizeof(uint32_t) : 0);  // its low 32 bits
+  sock_filter program[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(call), 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kFirstArgument),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(fd), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K,
+               SECCOMP_RET_ERRNO | (static_cast<uint32_t>(code) & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// pwcalc's exit status and standard error, with 1 and a number as its input and `call` on `fd`
+// failing with `code`; exit status 126 where no filter can be set.
+std::pair<int, std::string> RunFailing(long call, int fd, int code) {
+  Pipe input;
+  Pipe error;
+  EXPECT_EQ(write(input.writer(), "1\r\n\r\n", 6), 6);
+  input.CloseWriter();
+  const pid_t pid = fork();
+  EXPECT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(input.reader(), 0);
+    dup2(open("/dev/null", O_WRONLY), 1);
+    dup2(error.writer(), 2);
+    if (!FailCallsWith(call, fd, code)) _exit(126);
+    execl(RTL_PWCALC_PATH, "pwcalc", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  error.CloseWriter();
+  std::string report;
+  char chunk[256];
+  ssize_t count;
+  while ((count = read(error.reader(), chunk, sizeof chunk)) > 0)
+    report.append(chunk, static_cast<std::size_t>(count));
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), report};
+}
+
+TEST(PosixSeam, EachErrnoOfAReadOrWriteIsReportedByItsMeaning) {
+  const e2e::Definitions defined = e2e::LoadDefinitions(RTL_TEST_DATA_DIR "/e2e/report.cases");
+  std::string head = defined.at("in_out_error");
+  head = head.substr(0, head.find("%MODULE%"));
+  for (const long call : {long{SYS_read}, long{SYS_write}}) {
+    for (const ErrnoRow& row : kErrnoRows) {
+      const std::string message = row.defined != nullptr
+                                      ? defined.at(row.defined)
+                                      : "I/O error " + std::to_string(row.code) + ".\r\n";
+      SCOPED_TRACE((call == SYS_read ? "read fails with " : "write fails with ") +
+                   std::to_string(row.code) + ": " + message);
+      const auto [status, report] = RunFailing(call, call == SYS_read ? 0 : 1, row.code);
+      if (status == 126) GTEST_SKIP() << "no system-call filter can be set here";
+      EXPECT_EQ(status, 1) << report;
+      // The report's first line, then the message and the empty line.
+      EXPECT_EQ(report.rfind(head, 0), 0u) << report;
+      const std::string tail = ".\r\n" + message + "\r\n";
+      EXPECT_TRUE(report.size() > tail.size() &&
+                  report.compare(report.size() - tail.size(), tail.size(), tail) == 0)
+          << report;
+    }
+  }
+}
+
 #endif  // RTL_PWCALC_PATH
 
 // ---- A UTF-8 terminal ----------------------------------------------------------------------
@@ -371,7 +481,7 @@ TEST(PosixSeam, Cp866UpperHalfReachesAUtf8TerminalAsItsGlyphs) {
     unsetenv("LANG");
     setenv("LC_ALL", "C.UTF-8", 1);
     const int error =
-        SystemOs().write(1, reinterpret_cast<const uint8_t*>(cp866.data()), cp866.size());
+        SystemOs().write(1, reinterpret_cast<const uint8_t*>(cp866.data()), cp866.size()).code;
     // Through the seam, as the programs end (a coverage build then keeps the child's counts).
     rtl::os::ExitProcess(SystemOs(), error == 0 ? 0 : 125);
   }

@@ -14,6 +14,7 @@
 
 namespace {
 
+using rtl::messages::InOutMeaning;
 using rtl::os::Handle;
 using rtl::os::HandleKind;
 using rtl::os::ReadResult;
@@ -116,11 +117,11 @@ TEST(Win32Seam, ReadDeliversDataThenEndOfInputOnABrokenPipe) {
   uint8_t buffer[128];
   ReadResult r = SystemOs().read(AsHandle(pipe.read), buffer, sizeof buffer);
   EXPECT_EQ(r.count, 3u);
-  EXPECT_EQ(r.error, 0);
+  EXPECT_EQ(r.error.code, 0);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 3), "abc");
   r = SystemOs().read(AsHandle(pipe.read), buffer, sizeof buffer);
   EXPECT_EQ(r.count, 0u);
-  EXPECT_EQ(r.error, 0);
+  EXPECT_EQ(r.error.code, 0);
 }
 
 TEST(Win32Seam, ReadAtTheEndOfAFileIsEndOfInput) {
@@ -128,7 +129,7 @@ TEST(Win32Seam, ReadAtTheEndOfAFileIsEndOfInput) {
   uint8_t buffer[16];
   const ReadResult r = SystemOs().read(AsHandle(file.handle()), buffer, sizeof buffer);
   EXPECT_EQ(r.count, 0u);
-  EXPECT_EQ(r.error, 0);
+  EXPECT_EQ(r.error.code, 0);
 }
 
 TEST(Win32Seam, FailedReadGivesTheSystemsCode) {
@@ -136,7 +137,8 @@ TEST(Win32Seam, FailedReadGivesTheSystemsCode) {
   uint8_t buffer[16];
   const ReadResult r = SystemOs().read(AsHandle(file.handle()), buffer, sizeof buffer);
   EXPECT_EQ(r.count, 0u);
-  EXPECT_EQ(r.error, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(r.error.code, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(r.error.meaning, InOutMeaning::kFileAccessDenied);
 }
 
 // ---- Writes: every byte, or the code of the call that failed -------------------------------
@@ -146,24 +148,28 @@ TEST(Win32Seam, WriteWritesEveryByte) {
   std::string bytes;
   for (int i = 0; i < 70000; ++i)
     bytes += static_cast<char>(i * 7);
-  EXPECT_EQ(SystemOs().write(AsHandle(file.handle()), Bytes(bytes), bytes.size()), 0);
+  EXPECT_EQ(SystemOs().write(AsHandle(file.handle()), Bytes(bytes), bytes.size()).code, 0);
   EXPECT_EQ(file.Contents(), bytes);
 }
 
 TEST(Win32Seam, FailedWriteGivesTheSystemsCode) {
   ScratchFile file(GENERIC_READ);  // not open for writing
   const std::string bytes = "held\r\n";
-  EXPECT_EQ(SystemOs().write(AsHandle(file.handle()), Bytes(bytes), bytes.size()),
-            ERROR_ACCESS_DENIED);
+  const rtl::os::Error error =
+      SystemOs().write(AsHandle(file.handle()), Bytes(bytes), bytes.size());
+  EXPECT_EQ(error.code, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(error.meaning, InOutMeaning::kFileAccessDenied);
 }
 
 TEST(Win32Seam, WriteToAPipeWithoutReaderFails) {
   Pipe pipe;
   pipe.CloseRead();
   const std::string bytes = "y=6.7778\r\n";
-  const int error = SystemOs().write(AsHandle(pipe.write), Bytes(bytes), bytes.size());
-  // ERROR_NO_DATA on Windows; what matters is that the I/O check gets a code.
-  EXPECT_NE(error, 0);
+  const rtl::os::Error error = SystemOs().write(AsHandle(pipe.write), Bytes(bytes), bytes.size());
+  // ERROR_NO_DATA on Windows; what matters is that the I/O check gets a code, and none of the
+  // texts states it.
+  EXPECT_NE(error.code, 0);
+  EXPECT_EQ(error.meaning, InOutMeaning::kOther);
 }
 
 // ---- The error report's module name and base -----------------------------------------------

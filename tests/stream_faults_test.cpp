@@ -80,7 +80,7 @@ TEST(StreamFaults, WriteFailingAtEachBlockKeepsEveryBlockBeforeItOnce) {
     SCOPED_TRACE("write " + std::to_string(failing) + " fails");
     FakeSystem system;
     system.fail_write_number = failing;
-    system.write_error = 32;
+    system.write_error = {32};
     const int code = RunOnFake(&system, WriteTable);
     if (failing > kWrites) {
       EXPECT_EQ(code, 0);
@@ -93,9 +93,46 @@ TEST(StreamFaults, WriteFailingAtEachBlockKeepsEveryBlockBeforeItOnce) {
     EXPECT_EQ(system.output_write_calls, failing) << "a write after the failed one";
     ASSERT_EQ(system.error_writes.size(), 2u);
     EXPECT_TRUE(IsReport(system.error_writes[0], messages::kInOutError.class_name, "pwcalc",
-                         InOutMessage(32)))
+                         InOutMessage({32})))
         << system.error_writes[0];
     EXPECT_EQ(system.error_writes[1], "\r\n");
+  }
+}
+
+// ---- A failed read or write reports the seam's error as it was named --------------------------
+// The seam names what each code means; the stream and the report carry the pair as it is, so a
+// code of a listed meaning shows its text, and the same number with none shows the number.
+
+void ReadNumberAfterALine() {
+  rtl::Writeln(rtl::Text("x= "));
+  double x;
+  rtl::Read(x);
+}
+
+TEST(StreamFaults, EachFailedCallReportsItsErrorByItsMeaning) {
+  std::vector<rtl::os::Error> errors = {{32}, {5}, {101}, {106}, {104}};
+  for (const messages::MeaningMessage& entry : messages::kInOutMessages) {
+    errors.push_back({5, entry.meaning});
+    errors.push_back({106, entry.meaning});
+  }
+  for (const bool reading : {true, false}) {
+    for (const rtl::os::Error& error : errors) {
+      SCOPED_TRACE((reading ? "read fails with " : "write fails with ") + InOutMessage(error));
+      FakeSystem system;
+      system.output_kind = rtl::os::HandleKind::kCharDevice;  // every statement writes out
+      if (reading) {
+        system.read_error = error;
+      } else {
+        system.fail_write_number = 1;
+        system.write_error = error;
+      }
+      EXPECT_EQ(RunOnFake(&system, ReadNumberAfterALine), 1);
+      EXPECT_EQ(system.Output(), reading ? "x= \r\n" : "");
+      ASSERT_EQ(system.error_writes.size(), 2u);
+      EXPECT_TRUE(IsReport(system.error_writes[0], messages::kInOutError.class_name, "pwcalc",
+                           InOutMessage(error)))
+          << system.error_writes[0];
+    }
   }
 }
 
@@ -107,7 +144,7 @@ struct FailureRow {
   const char* input;
   int fail_write_number;
   const messages::ExceptionText& text;
-  int code;  // the I/O code of an EInOutError
+  messages::InOutResult result;  // the I/O result of an EInOutError
 };
 
 void ReadNumber() {
@@ -120,13 +157,17 @@ const FailureRow kFailures[] = {
     // exception object itself, so it must survive the object.
     {"invalid number", ReadNumber, "1,5\n", 0, messages::kInOutError,
      messages::kInOutInvalidNumber},
-    {"failed final write-out", [] { rtl::Writeln(rtl::Text("held")); }, "", 1,
-     messages::kInOutError, 32},
+    {"failed final write-out",
+     [] { rtl::Writeln(rtl::Text("held")); },
+     "",
+     1,
+     messages::kInOutError,
+     {32}},
     // A floating-point fault raised by the read.
-    {"overflow", ReadNumber, "1e999\n", 0, messages::kOverflow, 0},
+    {"overflow", ReadNumber, "1e999\n", 0, messages::kOverflow, {}},
     // Exceptions the run-time does not raise itself.
-    {"out of memory", [] { throw std::bad_alloc(); }, "", 0, messages::kOutOfMemory, 0},
-    {"unknown", [] { throw 42; }, "", 0, messages::kUnknown, 0},
+    {"out of memory", [] { throw std::bad_alloc(); }, "", 0, messages::kOutOfMemory, {}},
+    {"unknown", [] { throw 42; }, "", 0, messages::kUnknown, {}},
 };
 
 TEST(StreamFaults, ReportRunsAfterTheHandlerWithTheSameText) {
@@ -135,12 +176,12 @@ TEST(StreamFaults, ReportRunsAfterTheHandlerWithTheSameText) {
     FakeSystem system;
     system.input_chunks = {row.input};
     system.fail_write_number = row.fail_write_number;
-    system.write_error = 32;
+    system.write_error = {32};
     EXPECT_EQ(RunOnFake(&system, row.main_block), 1);
     EXPECT_FALSE(g_exception_alive_at_exit) << "the process ended inside the exception's handler";
     ASSERT_EQ(system.error_writes.size(), 2u);
     const std::string message =
-        row.text.message != nullptr ? row.text.message : InOutMessage(row.code);
+        row.text.message != nullptr ? row.text.message : InOutMessage(row.result);
     EXPECT_TRUE(IsReport(system.error_writes[0], row.text.class_name, "pwcalc", message))
         << system.error_writes[0];
     EXPECT_EQ(system.error_writes[1], "\r\n");

@@ -115,7 +115,7 @@ TEST_F(StreamTest, FieldWidthPadsOnTheLeftAndNeverCuts) {
 TEST_F(StreamTest, FailedWriteRaisesItsCodeAndDropsTheHeldBytes) {
   system_.output_kind = HandleKind::kCharDevice;
   system_.fail_write_number = 1;
-  system_.write_error = 32;
+  system_.write_error = {32};
   EXPECT_EQ(CodeOf([] { rtl::Writeln(rtl::Text("lost")); }), 32);
   // The held "lost" is gone: the next statement writes only its own bytes, and the check has
   // reset the result.
@@ -125,7 +125,7 @@ TEST_F(StreamTest, FailedWriteRaisesItsCodeAndDropsTheHeldBytes) {
 
 TEST_F(StreamTest, FailedBlockWriteStopsTheRestOfTheStatement) {
   system_.fail_write_number = 1;
-  system_.write_error = 28;
+  system_.write_error = {28};
   const std::string big(300, 'b');
   const rtl::Text text(reinterpret_cast<const uint8_t*>(big.data()), big.size());
   EXPECT_EQ(CodeOf([&] { rtl::Writeln(text); }), 28);
@@ -140,9 +140,9 @@ TEST_F(StreamTest, FailedBlockWriteStopsTheRestOfTheStatement) {
 TEST_F(StreamTest, FirstFailureBeforeTheCheckIsTheOneReported) {
   for (const bool read_first : {true, false}) {
     RestartWithInput({});
-    system_.read_error = 21;
+    system_.read_error = {21};
     system_.fail_write_number = 1;
-    system_.write_error = 32;
+    system_.write_error = {32};
     rtl::Output().Put(rtl::Text("held"));
     if (read_first) rtl::Input().ReadLine();
     rtl::Output().Flush();
@@ -177,7 +177,7 @@ TEST_F(StreamTest, InputThatCannotBeOpened) {
 }
 
 TEST_F(StreamTest, FailedReadRaisesItsCodeAndEndsTheInput) {
-  system_.read_error = 21;  // reading a directory
+  system_.read_error = {21};  // reading a directory
   EXPECT_EQ(CodeOf([] { rtl::Readln(); }), 21);
   const int reads = system_.reads;
   EXPECT_EQ(CodeOf([] { rtl::Readln(); }), 0);
@@ -189,7 +189,7 @@ TEST_F(StreamTest, ReadFailingInsideATokenRaisesItsCodeAndStoresNothing) {
   // and x keeps the value it had.
   for (const char* head : {"12", "1e400", "-0"}) {
     RestartWithInput({head});
-    system_.read_error = 5;
+    system_.read_error = {5};
     rtl::ClearFloatStatus();
     double x = 7.5;
     EXPECT_EQ(CodeOf([&] { rtl::Read(x); }), 5) << head;

@@ -33,7 +33,7 @@ TEST(Win32Seam, ConsoleShowsTheCp866TextAsItsLetters) {
   ASSERT_TRUE(GetConsoleScreenBufferInfo(console, &info));
   const COORD start = {0, info.dwCursorPosition.Y};
   const std::string text = "\xA2\xA2\xA5\xA4\xA8\xE2\xA5 x\xB0";  // введите x░
-  EXPECT_EQ(SystemOs().write(AsHandle(console), Bytes(text), text.size()), 0);
+  EXPECT_EQ(SystemOs().write(AsHandle(console), Bytes(text), text.size()).code, 0);
   wchar_t shown[16] = {};
   DWORD count = 0;
   ASSERT_TRUE(ReadConsoleOutputCharacterW(console, shown, 10, start, &count));
@@ -61,7 +61,7 @@ TEST(Win32Seam, ConsoleWriteLongerThanOnePieceArrivesWhole) {
             2 * text.size())
       << "a screen buffer too small for the text";
   ASSERT_TRUE(SetConsoleCursorPosition(console, COORD{0, 0}));
-  EXPECT_EQ(SystemOs().write(AsHandle(console), Bytes(text), text.size()), 0);
+  EXPECT_EQ(SystemOs().write(AsHandle(console), Bytes(text), text.size()).code, 0);
   std::wstring shown(expected.size(), L'?');
   DWORD count = 0;
   ASSERT_TRUE(ReadConsoleOutputCharacterW(console, shown.data(), static_cast<DWORD>(shown.size()),
@@ -82,7 +82,7 @@ TEST(Win32Seam, FailedConsoleWriteGivesTheSystemsCode) {
   ASSERT_FALSE(WriteConsoleW(console, L"y", 1, &written, nullptr));
   const int expected = static_cast<int>(GetLastError());
   const std::string text = "y=6.7778\r\n";
-  EXPECT_EQ(SystemOs().write(AsHandle(console), Bytes(text), text.size()), expected);
+  EXPECT_EQ(SystemOs().write(AsHandle(console), Bytes(text), text.size()).code, expected);
   EXPECT_NE(expected, 0);
   CloseHandle(console);
 }

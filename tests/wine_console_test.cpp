@@ -5,7 +5,12 @@
 // (cursor moves and shows); the checks read the screen without them.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/cases_file.h"
@@ -110,6 +115,65 @@ TEST(WineConsole, SeamTestsOnAConsole) {
     if (c != ' ') words += c;
   EXPECT_NE(words.find("[PASSED]"), std::string::npos) << words;
   EXPECT_EQ(words.find("[FAILED]"), std::string::npos) << words;
+}
+
+// ---- A POSIX descriptor closed when Wine starts the program -----------------------------------
+// Wine puts a handle of its own where the closed descriptor was (the current directory's), which
+// the seam takes as not open, as it takes a stream a Windows process was started without: 104
+// and 105 as on every system, not the code of a read or write of that handle.
+
+// pwcalc.exe's exit status and standard error, started with descriptor `closed` closed, standard
+// input holding a number and standard output /dev/null where they are open.
+std::pair<int, std::string> RunWithClosed(int closed) {
+  int input[2];
+  int error[2];
+  if (pipe(input) != 0 || pipe(error) != 0) return {-1, "no pipe"};
+  if (write(input[1], "1\r\n\r\n", 6) != 6) return {-1, "no input"};
+  close(input[1]);
+  const std::vector<std::string> words = WineProgram("pwcalc.exe");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(input[0], 0);
+    dup2(open("/dev/null", O_WRONLY), 1);
+    dup2(error[1], 2);
+    close(closed);
+    for (int fd = 3; fd < 256; ++fd)
+      close(fd);
+    std::vector<char*> argv;
+    for (const std::string& word : words)
+      argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(input[0]);
+  close(error[1]);
+  std::string report;
+  char chunk[256];
+  ssize_t count;
+  while ((count = read(error[0], chunk, sizeof chunk)) > 0)
+    report.append(chunk, static_cast<std::size_t>(count));
+  close(error[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, report};
+}
+
+TEST(WineConsole, ClosedDescriptorIsAStreamNotOpen) {
+  const e2e::Definitions report = e2e::LoadDefinitions(RTL_TEST_DATA_DIR "/e2e/report.cases");
+  std::string head = report.at("in_out_error");
+  head = head.substr(0, head.find("%MODULE%")) + "pwcalc.exe";
+  for (const auto& [closed, message] :
+       {std::pair{0, report.at("input_not_open")}, std::pair{1, report.at("output_not_open")}}) {
+    SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed");
+    const auto [status, text] = RunWithClosed(closed);
+    EXPECT_EQ(status, 1) << text;
+    EXPECT_EQ(text.rfind(head, 0), 0u) << text;
+    const std::string tail = ".\r\n" + message + "\r\n";
+    EXPECT_TRUE(text.size() > tail.size() &&
+                text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
+        << text;
+  }
 }
 
 }  // namespace

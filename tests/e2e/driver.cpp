@@ -39,7 +39,7 @@
 //   module-dirs DEPTH LENGTH  the copy lies DEPTH directories deep below the scratch directory,
 //                           each named with LENGTH letters d (a path of any length)
 //   stdin-kind file | closed | directory     (default file)
-//   stdout-kind file | closed | full | gone  (full: /dev/full, POSIX hosts only; gone: a pipe
+//   stdout-kind file | closed | full | gone  (full: /dev/full, POSIX hosts and Wine; gone: a pipe
 //                                            whose reader has quit)
 // With stdout-kind gone, the expected stdout is what the program wrote before the pipe broke,
 // which the driver cannot see; the field is then not compared.
@@ -342,6 +342,12 @@ Outcome Run(const Case& c, bool once, const std::string& program, const std::vec
   if (c.stdout_kind == "file") {
     out = CreateFileA(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0,
                       nullptr);
+  } else if (c.stdout_kind == "full") {
+    // Wine's drive Z: is the POSIX root.
+    out = CreateFileA("Z:\\dev\\full", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                      nullptr);
+    if (out == INVALID_HANDLE_VALUE)
+      Fail("stdout-kind full needs /dev/full as Wine's Z:\\dev\\full");
   } else if (c.stdout_kind == "gone" && c.reader_takes_blocks < 0) {
     // The reader's end is closed before the program starts, so its first write fails.
     HANDLE reader = INVALID_HANDLE_VALUE;

@@ -42,25 +42,25 @@ rtl::os::ReadResult Read(rtl::os::Handle, uint8_t* buffer, std::size_t capacity)
   std::memcpy(buffer, chunk.data(), count);
   chunk.erase(0, count);
   if (chunk.empty()) ++g_system->next_chunk;
-  return {count, 0};
+  return {count, {}};
 }
 
 void InitProcess() {
   ++g_system->init_process_calls;
 }
 
-int WriteAsHeld(rtl::os::Handle handle, const char* text, std::size_t length) {
+rtl::os::Error WriteAsHeld(rtl::os::Handle handle, const char* text, std::size_t length) {
   std::string data(text, length);
   if (handle == kErr) {
     g_system->error_writes.push_back(data);
-    return 0;
+    return {};
   }
   if (++g_system->output_write_calls == g_system->fail_write_number) return g_system->write_error;
   g_system->output_writes.push_back(data);
-  return 0;
+  return {};
 }
 
-int Write(rtl::os::Handle handle, const uint8_t* bytes, std::size_t length) {
+rtl::os::Error Write(rtl::os::Handle handle, const uint8_t* bytes, std::size_t length) {
   if (!g_system->utf8_terminal || handle == kIn) {
     return WriteAsHeld(handle, reinterpret_cast<const char*>(bytes), length);
   }
@@ -110,12 +110,16 @@ const rtl::os::Os& FakeOs(FakeSystem* system) {
 }
 
 int TakeInOutResult() {
+  return TakeInOutError().code;
+}
+
+rtl::messages::InOutResult TakeInOutError() {
   try {
     rtl::CheckInOut(nullptr);
   } catch (const rtl::EInOutError& e) {
-    return e.code();
+    return e.result();
   }
-  return 0;
+  return {};
 }
 
 }  // namespace rtl_test

@@ -15,7 +15,7 @@ struct FakeSystem {
   // last chunk every read delivers nothing (end of input), or fails with read_error.
   std::vector<std::string> input_chunks;
   std::size_t next_chunk = 0;
-  int read_error = 0;  // when nonzero, the read after the chunks fails with this code
+  rtl::os::Error read_error;  // with a code, the read after the chunks fails with this error
   int reads = 0;
 
   bool input_open = true;
@@ -27,7 +27,7 @@ struct FakeSystem {
   std::vector<std::string> output_writes;
   std::vector<std::string> error_writes;
   int fail_write_number = 0;  // the Nth write to standard output (from 1) fails with write_error
-  int write_error = 32;
+  rtl::os::Error write_error = {32};
   int output_write_calls = 0;
 
   // Whether standard output and standard error are terminals with a UTF-8 locale: writes of
@@ -60,5 +60,7 @@ struct ExitCalled {
 // Takes the I/O result through the streams' own check: 0, or the code of the EInOutError that
 // the check raised (the result is then reset, as after any check).
 int TakeInOutResult();
+// The same, with what the code means.
+rtl::messages::InOutResult TakeInOutError();
 
 }  // namespace rtl_test

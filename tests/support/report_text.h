@@ -9,18 +9,19 @@
 
 namespace rtl_test {
 
-// The message of a listed I/O code, as messages.h has it; empty for an unlisted code.
-inline std::string ListedInOutMessage(int code) {
-  for (const rtl::messages::CodeMessage& entry : rtl::messages::kInOutMessages) {
-    if (entry.code == code) return entry.message;
+// The text of a meaning, as messages.h has it; empty for kOther or a meaning without a text.
+inline std::string ListedInOutMessage(rtl::messages::InOutMeaning meaning) {
+  if (meaning == rtl::messages::InOutMeaning::kOther) return "";
+  for (const rtl::messages::MeaningMessage& entry : rtl::messages::kInOutMessages) {
+    if (entry.meaning == meaning) return entry.message;
   }
   return "";
 }
 
-// The message of any I/O code: the listed text, or the generic form ("I/O error 32").
-inline std::string InOutMessage(int code) {
-  const std::string listed = ListedInOutMessage(code);
-  return listed.empty() ? rtl::messages::kInOutOtherPrefix + std::to_string(code) : listed;
+// The message of any I/O result: its meaning's text, or the generic form ("I/O error 32").
+inline std::string InOutMessage(rtl::messages::InOutResult result) {
+  const std::string listed = ListedInOutMessage(result.meaning);
+  return listed.empty() ? rtl::messages::kInOutOtherPrefix + std::to_string(result.code) : listed;
 }
 
 // The report's first line up to its offset.

@@ -23,15 +23,17 @@ char* WriteDecimal(int value, char* out) noexcept {
 
 }  // namespace
 
-InOutMessage::InOutMessage(int code) noexcept : listed_(nullptr), generic_() {
-  for (const messages::CodeMessage& entry : messages::kInOutMessages) {
-    if (entry.code == code) listed_ = entry.message;
+InOutMessage::InOutMessage(messages::InOutResult result) noexcept : listed_(nullptr), generic_() {
+  for (const messages::MeaningMessage& entry : messages::kInOutMessages) {
+    if (entry.meaning == result.meaning && result.meaning != messages::InOutMeaning::kOther) {
+      listed_ = entry.message;
+    }
   }
   if (listed_ != nullptr) return;
   constexpr std::size_t kPrefix = sizeof messages::kInOutOtherPrefix - 1;
   for (std::size_t i = 0; i < kPrefix; ++i)
     generic_[i] = messages::kInOutOtherPrefix[i];
-  *WriteDecimal(code, generic_ + kPrefix) = '\0';
+  *WriteDecimal(result.code, generic_ + kPrefix) = '\0';
 }
 
 }  // namespace rtl

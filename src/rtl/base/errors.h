@@ -36,12 +36,12 @@ class Exception {
 // The bytes of "-2147483648", the longest decimal form of an int.
 inline constexpr std::size_t kIntDecimalMax = 1 + std::numeric_limits<int>::digits10 + 1;
 
-// The message of an I/O result code: its text in messages.h ("Read beyond end of file" for 100),
-// or for an unlisted code the generic form, held in the value ("I/O error 42"). A copy holds its
-// own.
+// The message of an I/O result: the text of its meaning in messages.h ("Disk full"), or for a
+// result of no listed meaning the generic form with its code, held in the value ("I/O error 42").
+// A copy holds its own.
 class InOutMessage {
  public:
-  explicit InOutMessage(int code) noexcept;
+  explicit InOutMessage(messages::InOutResult result) noexcept;
   const char* Text() const noexcept { return listed_ != nullptr ? listed_ : generic_; }
 
  private:
@@ -55,14 +55,16 @@ class InOutMessage {
 // A console read or write whose I/O result was not 0.
 class EInOutError final : public Exception {
  public:
-  EInOutError(int code, const void* site) noexcept : Exception(site), code_(code), message_(code) {}
+  EInOutError(messages::InOutResult result, const void* site) noexcept
+      : Exception(site), result_(result), message_(result) {}
   const char* ClassName() const noexcept override { return messages::kInOutError.class_name; }
   const char* Message() const noexcept override { return message_.Text(); }
-  int code() const noexcept { return code_; }
+  int code() const noexcept { return result_.code; }
+  messages::InOutResult result() const noexcept { return result_; }
   const InOutMessage& message() const noexcept { return message_; }
 
  private:
-  int code_;
+  messages::InOutResult result_;
   InOutMessage message_;
 };
 

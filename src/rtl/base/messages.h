@@ -5,30 +5,49 @@
 
 namespace rtl::messages {
 
-// ---- I/O result codes of the run-time itself -------------------------------------------------
-// (The system's own codes, errno or GetLastError(), are passed through as they are.)
+// ---- I/O results ---------------------------------------------------------------------------
+// An I/O result is a code and what it means. The code is the run-time's own (below) or the
+// system's, errno or GetLastError(), as the system gives it; the OS seam names which of its
+// system's codes mean what one of the texts below states (os.h), so that a number is read as its
+// own system reads it: errno 5 (EIO) is no access denied, and errno 28 (ENOSPC) is a full disk.
 
-inline constexpr int kInOutInputNotOpen = 104;   // standard input cannot be opened
-inline constexpr int kInOutOutputNotOpen = 105;  // standard output cannot be opened or is of
-                                                 // no known kind
-inline constexpr int kInOutInvalidNumber = 106;  // a number read from text that is no number
+enum class InOutMeaning : unsigned char {
+  kOther,  // no text states it: the report gives the code ("I/O error 32")
+  kFileNotFound,
+  kInvalidFilename,
+  kTooManyOpenFiles,
+  kFileAccessDenied,
+  kDiskFull,
+  kInvalidNumericInput,
+};
 
-// ---- The messages of I/O result codes --------------------------------------------------------
+struct InOutResult {
+  int code = 0;  // 0: success
+  InOutMeaning meaning = InOutMeaning::kOther;
+};
 
-struct CodeMessage {
-  int code;
+// The run-time's own codes.
+inline constexpr InOutResult kInOutInputNotOpen = {104};   // standard input cannot be opened
+inline constexpr InOutResult kInOutOutputNotOpen = {105};  // standard output cannot be opened or
+                                                           // is of no known kind
+inline constexpr InOutResult kInOutInvalidNumber = {
+    106, InOutMeaning::kInvalidNumericInput};  // a number read from text that is no number
+
+// ---- The messages of I/O results -------------------------------------------------------------
+
+struct MeaningMessage {
+  InOutMeaning meaning;
   const char* message;
 };
-inline constexpr CodeMessage kInOutMessages[] = {
-    {2, "File not found"},
-    {3, "Invalid filename"},
-    {4, "Too many open files"},
-    {5, "File access denied"},
-    {100, "Read beyond end of file"},
-    {101, "Disk full"},
-    {kInOutInvalidNumber, "Invalid numeric input"},
+inline constexpr MeaningMessage kInOutMessages[] = {
+    {InOutMeaning::kFileNotFound, "File not found"},
+    {InOutMeaning::kInvalidFilename, "Invalid filename"},
+    {InOutMeaning::kTooManyOpenFiles, "Too many open files"},
+    {InOutMeaning::kFileAccessDenied, "File access denied"},
+    {InOutMeaning::kDiskFull, "Disk full"},
+    {InOutMeaning::kInvalidNumericInput, "Invalid numeric input"},
 };
-// Any other code: this, then the code in decimal ("I/O error 32").
+// Any other result: this, then the code in decimal ("I/O error 32").
 inline constexpr const char kInOutOtherPrefix[] = "I/O error ";
 
 // ---- Exception classes -----------------------------------------------------------------------

@@ -4,8 +4,11 @@
 // os_posix.cpp, os_win32.cpp or os_web.cpp; nothing else in the layer includes an OS header.
 // Tests swap the table for a fake (tests/support/fake_os.h) to reach every fault path.
 //
-// Error codes are the system's own: errno on POSIX (32 for a write to a closed pipe, 28 for a
-// full device), GetLastError() on Windows. 0 means success.
+// A failed call gives an Error: the system's own code (errno on POSIX, 32 for a write to a
+// closed pipe; GetLastError() on Windows; Node's errno under Node.js) and what that code means
+// among the texts of messages.h, which only the seam of that system can tell: each seam keeps the
+// table of its system's codes that one of those texts states, and any other code means nothing
+// listed (the report then gives the number).
 #pragma once
 
 #include <cstddef>
@@ -13,6 +16,7 @@
 #include <type_traits>
 
 #include "rtl/base/compiler.h"
+#include "rtl/base/messages.h"
 
 namespace rtl::os {
 
@@ -45,9 +49,12 @@ enum class HandleKind {
   kPipe,        // a pipe or socket
 };
 
+// A failed call's code and meaning; code 0 is success.
+using Error = messages::InOutResult;
+
 struct ReadResult {
-  std::size_t count;  // bytes delivered; 0 with error 0 is the end of input
-  int error;          // the system's code, or 0
+  std::size_t count;  // bytes delivered; 0 with no error is the end of input
+  Error error;
 };
 
 struct Os {
@@ -61,15 +68,15 @@ struct Os {
   // One read of up to `capacity` bytes; retries interrupted calls. A broken pipe is end of input.
   ReadResult (*read)(Handle handle, uint8_t* buffer, std::size_t capacity);
   // Writes all `length` bytes of console text, completing short writes and retrying interrupted
-  // calls; returns 0 or the error code of the call that failed. The bytes are CP866: a file or
-  // pipe receives them as they are; a terminal or console that shows another character set
+  // calls; returns no error ({0}) or the error of the call that failed. The bytes are CP866: a file
+  // or pipe receives them as they are; a terminal or console that shows another character set
   // receives the same characters in its own (code_pages.h): UTF-8 on a POSIX terminal whose
   // locale is UTF-8, UTF-16 through WriteConsoleW on a Windows console.
-  int (*write)(Handle handle, const uint8_t* bytes, std::size_t length);
+  Error (*write)(Handle handle, const uint8_t* bytes, std::size_t length);
   // The same, with the text exactly as held on every kind of handle (the error report, which
   // holds the module's name in the system's own encoding). It takes chars where `write` takes
   // CP866 bytes, so that the two cannot stand in for each other in a table or a call.
-  int (*write_as_held)(Handle handle, const char* text, std::size_t length);
+  Error (*write_as_held)(Handle handle, const char* text, std::size_t length);
   // The program file's name without its directory, into `out` (NUL-terminated, cut to fit);
   // returns its length. The name is taken from the end of the full path, however long that is;
   // only "/" separates directories on POSIX ("pw\calc" is a name), "/" and "\" on Windows.

@@ -26,6 +26,31 @@ int Descriptor(Handle handle) {
   return static_cast<int>(handle);
 }
 
+// ---- Error codes -------------------------------------------------------------------------------
+// The errno values whose meaning one of the run-time's texts states. No errno says "Invalid
+// filename": ENAMETOOLONG says too long and EINVAL any invalid argument, and neither can come
+// from a read or write of an open descriptor as a bad name.
+
+using messages::InOutMeaning;
+
+struct ErrnoMeaning {
+  int code;
+  InOutMeaning meaning;
+};
+constexpr ErrnoMeaning kErrnoMeanings[] = {
+    {ENOENT, InOutMeaning::kFileNotFound},     {EACCES, InOutMeaning::kFileAccessDenied},
+    {EPERM, InOutMeaning::kFileAccessDenied},  {EMFILE, InOutMeaning::kTooManyOpenFiles},
+    {ENFILE, InOutMeaning::kTooManyOpenFiles}, {ENOSPC, InOutMeaning::kDiskFull},
+    {EDQUOT, InOutMeaning::kDiskFull},
+};
+
+Error PosixError(int code) {
+  for (const ErrnoMeaning& entry : kErrnoMeanings) {
+    if (entry.code == code) return {code, entry.meaning};
+  }
+  return {code};
+}
+
 // Waits until a descriptor left non-blocking by whoever opened it is ready again.
 void AwaitReady(int fd, short events) {
   pollfd entry{fd, events, 0};
@@ -53,13 +78,13 @@ ReadResult PosixRead(Handle handle, uint8_t* buffer, std::size_t capacity) {
   const int fd = Descriptor(handle);
   while (true) {
     const ssize_t count = read(fd, buffer, capacity);
-    if (count >= 0) return {static_cast<std::size_t>(count), 0};
+    if (count >= 0) return {static_cast<std::size_t>(count), {}};
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       AwaitReady(fd, POLLIN);
       continue;
     }
-    return {0, errno};
+    return {0, PosixError(errno)};
   }
 }
 
@@ -98,16 +123,16 @@ bool TranslatesToUtf8(int fd) {
   });
 }
 
-int PosixWrite(Handle handle, const uint8_t* bytes, std::size_t length) {
+Error PosixWrite(Handle handle, const uint8_t* bytes, std::size_t length) {
   const int fd = Descriptor(handle);
-  if (!TranslatesToUtf8(fd)) return WriteAll(fd, bytes, length);
-  return code_pages::WriteAsUtf8(bytes, length, [fd](const uint8_t* out, std::size_t count) {
-    return WriteAll(fd, out, count);
-  });
+  if (!TranslatesToUtf8(fd)) return PosixError(WriteAll(fd, bytes, length));
+  return PosixError(code_pages::WriteAsUtf8(
+      bytes, length,
+      [fd](const uint8_t* out, std::size_t count) { return WriteAll(fd, out, count); }));
 }
 
-int PosixWriteAsHeld(Handle handle, const char* text, std::size_t length) {
-  return WriteAll(Descriptor(handle), reinterpret_cast<const uint8_t*>(text), length);
+Error PosixWriteAsHeld(Handle handle, const char* text, std::size_t length) {
+  return PosixError(WriteAll(Descriptor(handle), reinterpret_cast<const uint8_t*>(text), length));
 }
 
 // The name after the path's last "/" into `out`, cut to fit.

@@ -6,8 +6,12 @@
 // In the page, standard input is what the user types into the console, line by line, and a read
 // waits (with Asyncify) until the user presses Enter; standard output and standard error are
 // written into the console, which is a character device, so every statement's output shows at
-// its end. Error codes are Node's errno values (Linux's), or EIO for a failure without one.
+// its end. Error codes are Node's errno values (the host's: Linux's on Linux), or Linux's EIO (5)
+// for a failure without one; what a code means is told by its name, which Node gives beside it
+// and which is the same on every host.
 #include <emscripten.h>
+
+#include <cstring>
 
 #include "rtl/io/code_pages.h"
 #include "rtl/io/os.h"
@@ -21,6 +25,7 @@ int rtl_web_write(int fd, const uint8_t* bytes, std::size_t length);
 int rtl_web_terminal(int fd);
 int rtl_web_getenv(const char* name, char* out, std::size_t capacity);
 std::size_t rtl_web_module_name(char* out, std::size_t capacity);
+int rtl_web_failed_as(char* out, std::size_t capacity);
 [[noreturn]] void rtl_web_exit(int code);
 
 // The code point of a CP866 byte, for os_web.js, which turns what the user types in the page into
@@ -41,6 +46,33 @@ constexpr int kWebPipe = 3;
 
 int Descriptor(Handle handle) {
   return static_cast<int>(handle);
+}
+
+// ---- Error codes -------------------------------------------------------------------------------
+// Node's names of the codes whose meaning one of the run-time's texts states, as on POSIX
+// (os_posix.cpp).
+
+using messages::InOutMeaning;
+
+struct NameMeaning {
+  const char* name;
+  InOutMeaning meaning;
+};
+constexpr NameMeaning kNameMeanings[] = {
+    {"ENOENT", InOutMeaning::kFileNotFound},     {"EACCES", InOutMeaning::kFileAccessDenied},
+    {"EPERM", InOutMeaning::kFileAccessDenied},  {"EMFILE", InOutMeaning::kTooManyOpenFiles},
+    {"ENFILE", InOutMeaning::kTooManyOpenFiles}, {"ENOSPC", InOutMeaning::kDiskFull},
+    {"EDQUOT", InOutMeaning::kDiskFull},
+};
+
+// The error of the call that has just failed with `code`.
+Error WebError(int code) {
+  char name[32];
+  rtl_web_failed_as(name, sizeof name);
+  for (const NameMeaning& entry : kNameMeanings) {
+    if (std::strcmp(entry.name, name) == 0) return {code, entry.meaning};
+  }
+  return {code};
 }
 
 Handle WebStdHandle(StdStream which) {
@@ -64,18 +96,19 @@ HandleKind WebHandleKind(Handle handle) {
 
 ReadResult WebRead(Handle handle, uint8_t* buffer, std::size_t capacity) {
   const int count = rtl_web_read(Descriptor(handle), buffer, capacity);
-  if (count < 0) return {0, -count};
-  return {static_cast<std::size_t>(count), 0};
+  if (count < 0) return {0, WebError(-count)};
+  return {static_cast<std::size_t>(count), {}};
 }
 
-// Writes all bytes as they are.
+// Writes all bytes as they are; returns 0 or the code of the failure.
 int WriteBytes(int fd, const uint8_t* bytes, std::size_t length) {
   return -rtl_web_write(fd, bytes, length);
 }
 
-int WebWriteAsHeld(Handle handle, const char* text, std::size_t length) {
+Error WebWriteAsHeld(Handle handle, const char* text, std::size_t length) {
   // The report's text as its bytes: the one view of a char array as bytes that C++ allows.
-  return WriteBytes(Descriptor(handle), reinterpret_cast<const uint8_t*>(text), length);
+  const int code = WriteBytes(Descriptor(handle), reinterpret_cast<const uint8_t*>(text), length);
+  return code == 0 ? Error{} : WebError(code);
 }
 
 // What rtl_web_terminal tells.
@@ -105,12 +138,15 @@ bool TranslatesToUtf8(int fd) {
   });
 }
 
-int WebWrite(Handle handle, const uint8_t* bytes, std::size_t length) {
+Error WebWrite(Handle handle, const uint8_t* bytes, std::size_t length) {
   const int fd = Descriptor(handle);
-  if (!TranslatesToUtf8(fd)) return WriteBytes(fd, bytes, length);
-  return code_pages::WriteAsUtf8(bytes, length, [fd](const uint8_t* out, std::size_t count) {
-    return WriteBytes(fd, out, count);
-  });
+  const int code = TranslatesToUtf8(fd)
+                       ? code_pages::WriteAsUtf8(bytes, length,
+                                                 [fd](const uint8_t* out, std::size_t count) {
+                                                   return WriteBytes(fd, out, count);
+                                                 })
+                       : WriteBytes(fd, bytes, length);
+  return code == 0 ? Error{} : WebError(code);
 }
 
 std::size_t WebModuleName(char* out, std::size_t capacity) {

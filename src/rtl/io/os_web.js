@@ -12,7 +12,8 @@
 //   programFile   the name of the program's file ("pwcalc.js")
 mergeInto(LibraryManager.library, {
   $rtlWeb: {
-    kEio: 5,
+    kEio: 5,        // Linux's EIO: the code of a failure that Node gives none for
+    failedAs: '',   // the name of the last failure's code ('ENOSPC'), for os_web.cpp
     pending: null,   // in the page: the CP866 bytes of the line entered, not yet read
     taken: 0,
     atEnd: false,
@@ -21,9 +22,18 @@ mergeInto(LibraryManager.library, {
     fs: function() {
       return require('fs');
     },
-    // The code of a failed Node call: its errno (negative in Node), or EIO.
+    // The code of a failed Node call: its errno (negative in Node), or EIO; its name is kept for
+    // rtl_web_failed_as.
     errorOf: function(e) {
-      return typeof e.errno === 'number' && e.errno < 0 ? -e.errno : rtlWeb.kEio;
+      if (typeof e.errno === 'number' && e.errno < 0) {
+        rtlWeb.failedAs = typeof e.code === 'string' ? e.code : '';
+        return -e.errno;
+      }
+      return rtlWeb.eio();
+    },
+    eio: function() {
+      rtlWeb.failedAs = 'EIO';
+      return rtlWeb.kEio;
     },
     // Waits a millisecond, for a descriptor that someone left non-blocking.
     pause: function() {
@@ -165,7 +175,7 @@ mergeInto(LibraryManager.library, {
       });
     });
 #else
-    return -rtlWeb.kEio;
+    return -rtlWeb.eio();
 #endif
   },
 
@@ -178,7 +188,7 @@ mergeInto(LibraryManager.library, {
     while (length > 0) {
       try {
         var count = rtlWeb.fs().writeSync(fd, HEAPU8, bytes, length);
-        if (count <= 0) return -rtlWeb.kEio;  // a write of nothing would never finish
+        if (count <= 0) return -rtlWeb.eio();  // a write of nothing would never finish
         bytes += count;
         length -= count;
       } catch (e) {
@@ -190,6 +200,13 @@ mergeInto(LibraryManager.library, {
       }
     }
     return 0;
+  },
+
+  // The name of the code of the last failed read or write ("ENOSPC") into `out`, as Node names
+  // it; empty where Node gave none.
+  rtl_web_failed_as__deps: ['$rtlWeb'],
+  rtl_web_failed_as: function(out, capacity) {
+    return stringToUTF8(rtlWeb.failedAs, out, capacity);
   },
 
   // The name after the last "/" of the program file's path, as UTF-8.

@@ -23,8 +23,51 @@ HANDLE Native(Handle handle) {
   return reinterpret_cast<HANDLE>(handle);  // NOLINT(performance-no-int-to-ptr)
 }
 
+// ---- Error codes -------------------------------------------------------------------------------
+// The GetLastError() codes whose meaning one of the run-time's texts states: the first four are
+// the codes those texts were first written for; a full disk is what WriteFile reports with
+// ERROR_DISK_FULL (a file that cannot grow) or ERROR_HANDLE_DISK_FULL.
+
+using messages::InOutMeaning;
+
+struct CodeMeaning {
+  DWORD code;
+  InOutMeaning meaning;
+};
+constexpr CodeMeaning kCodeMeanings[] = {
+    {ERROR_FILE_NOT_FOUND, InOutMeaning::kFileNotFound},
+    {ERROR_PATH_NOT_FOUND, InOutMeaning::kInvalidFilename},
+    {ERROR_TOO_MANY_OPEN_FILES, InOutMeaning::kTooManyOpenFiles},
+    {ERROR_ACCESS_DENIED, InOutMeaning::kFileAccessDenied},
+    {ERROR_DISK_FULL, InOutMeaning::kDiskFull},
+    {ERROR_HANDLE_DISK_FULL, InOutMeaning::kDiskFull},
+};
+
+Error Win32Error(DWORD code) {
+  for (const CodeMeaning& entry : kCodeMeanings) {
+    if (entry.code == code) return {static_cast<int>(code), entry.meaning};
+  }
+  return {static_cast<int>(code)};
+}
+
 // The most one ReadFile or WriteFile call is asked to move: its count is a DWORD.
 constexpr std::size_t kMaxTransfer = 1u << 30;
+
+// Whether the system calls `handle` invalid when asked what it is: a value that names no open
+// object, such as a handle closed before the process started. GetFileType then gives
+// FILE_TYPE_UNKNOWN with ERROR_INVALID_HANDLE (its type unknown to a call that worked leaves
+// NO_ERROR). Wine, started with a POSIX descriptor 0 or 1 closed, hands the process a handle of
+// its own in that place, the current directory's, which GetFileType takes as a disk file but
+// GetFileInformationByHandle, like ReadFile and WriteFile, as invalid.
+bool NamesNothing(HANDLE handle) {
+  SetLastError(NO_ERROR);
+  const DWORD type = GetFileType(handle);
+  if (type == FILE_TYPE_UNKNOWN) return GetLastError() == ERROR_INVALID_HANDLE;
+  if (type != FILE_TYPE_DISK) return false;
+  BY_HANDLE_FILE_INFORMATION information;
+  return !GetFileInformationByHandle(handle, &information) &&
+         GetLastError() == ERROR_INVALID_HANDLE;
+}
 
 Handle Win32StdHandle(StdStream which) {
   const DWORD id = which == StdStream::kInput    ? STD_INPUT_HANDLE
@@ -33,7 +76,7 @@ Handle Win32StdHandle(StdStream which) {
   const HANDLE handle = GetStdHandle(id);
   // A process started without a handle for the stream gets NULL; a failed call gives
   // INVALID_HANDLE_VALUE, which is kNoHandle already.
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return kNoHandle;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || NamesNothing(handle)) return kNoHandle;
   return reinterpret_cast<Handle>(handle);
 }
 
@@ -53,32 +96,30 @@ HandleKind Win32HandleKind(Handle handle) {
 ReadResult Win32Read(Handle handle, uint8_t* buffer, std::size_t capacity) {
   DWORD count = 0;
   const DWORD asked = static_cast<DWORD>(capacity < kMaxTransfer ? capacity : kMaxTransfer);
-  if (ReadFile(Native(handle), buffer, asked, &count, nullptr)) return {count, 0};
+  if (ReadFile(Native(handle), buffer, asked, &count, nullptr)) return {count, {}};
   const DWORD error = GetLastError();
   // The writer of a pipe has closed its end: that is the end of the input, not a failure.
-  if (error == ERROR_BROKEN_PIPE) return {0, 0};
-  return {0, static_cast<int>(error)};
+  if (error == ERROR_BROKEN_PIPE) return {0, {}};
+  return {0, Win32Error(error)};
 }
 
 // Writes all bytes to the handle as they are.
-int Win32WriteAsHeld(Handle handle, const char* text, std::size_t length) {
+Error Win32WriteAsHeld(Handle handle, const char* text, std::size_t length) {
   while (length > 0) {
     DWORD count = 0;
     const DWORD asked = static_cast<DWORD>(length < kMaxTransfer ? length : kMaxTransfer);
-    if (!WriteFile(Native(handle), text, asked, &count, nullptr)) {
-      return static_cast<int>(GetLastError());
-    }
+    if (!WriteFile(Native(handle), text, asked, &count, nullptr)) return Win32Error(GetLastError());
     // A call that succeeds but takes nothing would never finish the write.
-    if (count == 0) return ERROR_WRITE_FAULT;
+    if (count == 0) return Win32Error(ERROR_WRITE_FAULT);
     text += count;
     length -= count;
   }
-  return 0;
+  return {};
 }
 
 // A console shows bytes in its own code page, which is 866 only where the system is set up for
 // Russian; as UTF-16 the CP866 text reads right whatever that code page is.
-int WriteToConsole(HANDLE console, const uint8_t* bytes, std::size_t length) {
+Error WriteToConsole(HANDLE console, const uint8_t* bytes, std::size_t length) {
   char16_t units[128];
   while (length > 0) {
     const code_pages::Encoded piece =
@@ -88,20 +129,18 @@ int WriteToConsole(HANDLE console, const uint8_t* bytes, std::size_t length) {
     DWORD left = static_cast<DWORD>(piece.made);
     while (left > 0) {
       DWORD count = 0;
-      if (!WriteConsoleW(console, next, left, &count, nullptr)) {
-        return static_cast<int>(GetLastError());
-      }
-      if (count == 0) return ERROR_WRITE_FAULT;
+      if (!WriteConsoleW(console, next, left, &count, nullptr)) return Win32Error(GetLastError());
+      if (count == 0) return Win32Error(ERROR_WRITE_FAULT);
       next += count;
       left -= count;
     }
     bytes += piece.taken;
     length -= piece.taken;
   }
-  return 0;
+  return {};
 }
 
-int Win32Write(Handle handle, const uint8_t* bytes, std::size_t length) {
+Error Win32Write(Handle handle, const uint8_t* bytes, std::size_t length) {
   DWORD mode = 0;
   if (GetConsoleMode(Native(handle), &mode)) return WriteToConsole(Native(handle), bytes, length);
   return Win32WriteAsHeld(handle, reinterpret_cast<const char*>(bytes), length);

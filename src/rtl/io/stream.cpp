@@ -19,10 +19,15 @@ using messages::kInOutInvalidNumber;
 using messages::kInOutOutputNotOpen;
 
 // The first failure since the last check; later failures do not overwrite it.
-int g_in_out_result = 0;
+messages::InOutResult g_in_out_result;
 
-void SetInOutResult(int code) noexcept {
-  if (g_in_out_result == 0) g_in_out_result = code;
+void SetInOutResult(messages::InOutResult result) noexcept {
+  if (g_in_out_result.code == 0) g_in_out_result = result;
+}
+
+// Whether a failure waits for the next check.
+bool Failed() noexcept {
+  return g_in_out_result.code != 0;
 }
 
 constexpr uint8_t kEndOfFileByte = 26;  // Ctrl+Z: the end of input wherever it stands
@@ -30,10 +35,10 @@ constexpr uint8_t kEndOfFileByte = 26;  // Ctrl+Z: the end of input wherever it 
 }  // namespace
 
 void CheckInOut(const void* site) {
-  const int code = g_in_out_result;
-  if (code == 0) return;
-  g_in_out_result = 0;
-  throw EInOutError(code, site);
+  const messages::InOutResult result = g_in_out_result;
+  if (result.code == 0) return;
+  g_in_out_result = {};
+  throw EInOutError(result, site);
 }
 
 // ---- Output ------------------------------------------------------------------------------------
@@ -58,19 +63,19 @@ void TextOut::WriteBuffer() noexcept {
   const std::size_t length = used_;
   used_ = 0;  // held bytes are gone whether or not the write succeeds
   if (length == 0) return;
-  const int error = os_->write(handle_, buffer_, length);
-  if (error != 0) SetInOutResult(error);
+  const os::Error error = os_->write(handle_, buffer_, length);
+  if (error.code != 0) SetInOutResult(error);
 }
 
 void TextOut::Put(const uint8_t* bytes, std::size_t length) noexcept {
   // Most calls: the stream is open, no failure is pending and the bytes fit without filling the
   // buffer, so nothing is written out.
-  if (open_ && g_in_out_result == 0 && length < kStreamBufferSize - used_) {
+  if (open_ && !Failed() && length < kStreamBufferSize - used_) {
     std::memcpy(buffer_ + used_, bytes, length);
     used_ += length;
     return;
   }
-  if (g_in_out_result != 0 || !Open()) return;
+  if (Failed() || !Open()) return;
   while (length > 0) {
     std::size_t room = kStreamBufferSize - used_;
     std::size_t part = length < room ? length : room;
@@ -80,7 +85,7 @@ void TextOut::Put(const uint8_t* bytes, std::size_t length) noexcept {
     length -= part;
     if (used_ == kStreamBufferSize) {
       WriteBuffer();
-      if (g_in_out_result != 0) return;
+      if (Failed()) return;
     }
   }
 }
@@ -106,7 +111,7 @@ void TextOut::PutReal(double value, int width, int decimals) noexcept {
 }
 
 void TextOut::EndStatement() noexcept {
-  if (g_in_out_result == 0 && open_ && kind_ == os::HandleKind::kCharDevice) WriteBuffer();
+  if (!Failed() && open_ && kind_ == os::HandleKind::kCharDevice) WriteBuffer();
 }
 
 void TextOut::Flush() noexcept {
@@ -129,7 +134,7 @@ int TextIn::Peek() noexcept {
   const os::ReadResult result = os_->read(handle_, buffer_, kStreamBufferSize);
   pos_ = 0;
   end_ = result.count;
-  if (result.error != 0) {
+  if (result.error.code != 0) {
     // A failed read ends the input too, so that nothing after it waits.
     SetInOutResult(result.error);
     at_end_ = true;
@@ -144,14 +149,14 @@ int TextIn::Peek() noexcept {
 }
 
 void TextIn::ReadReal(double* value) noexcept {
-  if (g_in_out_result != 0) return;
+  if (Failed()) return;
   int byte = Peek();
   while (byte >= 0 && byte <= ' ') {
     Skip();
     byte = Peek();
   }
   if (byte < 0) {
-    if (g_in_out_result == 0) *value = 0.0;
+    if (!Failed()) *value = 0.0;
     return;
   }
   uint8_t token[kMaxTokenLength];
@@ -170,14 +175,14 @@ void TextIn::ReadReal(double* value) noexcept {
       break;
     }
   }
-  if (g_in_out_result != 0) return;
+  if (Failed()) return;
   if (too_long || ReadNumber(token, length, value) != TokenError::kNone) {
     SetInOutResult(kInOutInvalidNumber);
   }
 }
 
 void TextIn::ReadLine() noexcept {
-  if (g_in_out_result != 0) return;
+  if (Failed()) return;
   for (int byte = Peek(); byte >= 0; byte = Peek()) {
     // Whole windows are scanned at once: a line of megabytes costs one pass over its bytes.
     const uint8_t* start = buffer_ + pos_;
@@ -211,7 +216,7 @@ TextIn* g_input = nullptr;
 void InitStandardStreams(const os::Os& os) {
   g_output = new (g_output_storage) TextOut(os, os::StdStream::kOutput);
   g_input = new (g_input_storage) TextIn(os, os::StdStream::kInput);
-  g_in_out_result = 0;
+  g_in_out_result = {};
 }
 
 TextOut& Output() {

@@ -51,7 +51,7 @@ constexpr std::size_t LongestMessage() {
   for (const messages::ExceptionText* text : messages::kExceptionTexts) {
     if (text->message != nullptr) longest = std::max(longest, Length(text->message));
   }
-  for (const messages::CodeMessage& entry : messages::kInOutMessages)
+  for (const messages::MeaningMessage& entry : messages::kInOutMessages)
     longest = std::max(longest, Length(entry.message));
   return longest;
 }
