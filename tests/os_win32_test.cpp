@@ -107,6 +107,25 @@ TEST(Win32Seam, StdHandleIsNoHandleWhenNotSet) {
   SetStdHandle(STD_INPUT_HANDLE, saved);
 }
 
+// A handle value that names nothing, such as one closed before the process started: GetFileType
+// fails on it with ERROR_INVALID_HANDLE, and the stream is not open (104, 105), where a read or
+// write of it would fail with that code.
+TEST(Win32Seam, StdHandleIsNoHandleWhenItNamesNothing) {
+  const HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE closed = INVALID_HANDLE_VALUE;
+  {
+    ScratchFile file(GENERIC_READ | GENERIC_WRITE);
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), file.handle(), GetCurrentProcess(), &closed, 0,
+                                FALSE, DUPLICATE_SAME_ACCESS));
+    ASSERT_TRUE(CloseHandle(closed));
+  }
+  for (const HANDLE handle : {closed, reinterpret_cast<HANDLE>(uintptr_t{0x7FFC})}) {
+    ASSERT_TRUE(SetStdHandle(STD_OUTPUT_HANDLE, handle));
+    EXPECT_EQ(SystemOs().std_handle(StdStream::kOutput), rtl::os::kNoHandle) << handle;
+  }
+  SetStdHandle(STD_OUTPUT_HANDLE, saved);
+}
+
 // ---- Reads: data, then the end of input; a broken pipe is an end, not a failure ------------
 
 TEST(Win32Seam, ReadDeliversDataThenEndOfInputOnABrokenPipe) {
