@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -122,21 +123,43 @@ TEST(WineConsole, SeamTestsOnAConsole) {
 // the seam takes as not open, as it takes a stream a Windows process was started without: 104
 // and 105 as on every system, not the code of a read or write of that handle.
 
-// pwcalc.exe's exit status and standard error, started with descriptor `closed` closed, standard
-// input holding a number and standard output /dev/null where they are open.
-std::pair<int, std::string> RunWithClosed(int closed) {
+// How pwcalc.exe's standard streams are laid when Wine starts it: input a pipe holding a number,
+// or that number in a regular file; output /dev/null or a regular file; `closed` (0 or 1, or -1
+// for none) then closed. Files are descriptors that Wine turns into handles of its own.
+struct Streams {
+  int closed = -1;
+  const char* input_file = nullptr;
+  const char* output_file = nullptr;
+};
+
+struct Outcome {
+  int status;
+  std::string report;
+};
+
+Outcome RunWine(const Streams& streams) {
+  constexpr char kInput[] = "1\r\n\r\n";
   int input[2];
   int error[2];
   if (pipe(input) != 0 || pipe(error) != 0) return {-1, "no pipe"};
-  if (write(input[1], "1\r\n\r\n", 6) != 6) return {-1, "no input"};
+  if (write(input[1], kInput, sizeof kInput - 1) != sizeof kInput - 1) return {-1, "no input"};
   close(input[1]);
+  if (streams.input_file != nullptr) {
+    const int file = open(streams.input_file, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (file < 0 || write(file, kInput, sizeof kInput - 1) != sizeof kInput - 1)
+      return {-1, "no file"};
+    close(file);
+  }
   const std::vector<std::string> words = WineProgram("pwcalc.exe");
   const pid_t pid = fork();
   if (pid == 0) {
-    dup2(input[0], 0);
-    dup2(open("/dev/null", O_WRONLY), 1);
+    dup2(streams.input_file != nullptr ? open(streams.input_file, O_RDONLY) : input[0], 0);
+    dup2(streams.output_file != nullptr
+             ? open(streams.output_file, O_WRONLY | O_CREAT | O_TRUNC, 0600)
+             : open("/dev/null", O_WRONLY),
+         1);
     dup2(error[1], 2);
-    close(closed);
+    if (streams.closed >= 0) close(streams.closed);
     for (int fd = 3; fd < 256; ++fd)
       close(fd);
     std::vector<char*> argv;
@@ -166,7 +189,7 @@ TEST(WineConsole, ClosedDescriptorIsAStreamNotOpen) {
   for (const auto& [closed, message] :
        {std::pair{0, report.at("input_not_open")}, std::pair{1, report.at("output_not_open")}}) {
     SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed");
-    const auto [status, text] = RunWithClosed(closed);
+    const auto [status, text] = RunWine({.closed = closed});
     EXPECT_EQ(status, 1) << text;
     EXPECT_EQ(text.rfind(head, 0), 0u) << text;
     const std::string tail = ".\r\n" + message + "\r\n";
@@ -174,6 +197,26 @@ TEST(WineConsole, ClosedDescriptorIsAStreamNotOpen) {
                 text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
         << text;
   }
+}
+
+// Regular files that Wine opened from POSIX descriptors are streams like any other: a shell's
+// `< in > out` gives the whole dialogue and no report.
+TEST(WineConsole, RegularFilesFromPosixDescriptorsAreStreams) {
+  const std::string input = testing::TempDir() + "wine_stdin_file.txt";
+  const std::string output = testing::TempDir() + "wine_stdout_file.txt";
+  const auto [status, text] = RunWine({.input_file = input.c_str(), .output_file = output.c_str()});
+  EXPECT_EQ(status, 0) << text;
+  EXPECT_EQ(text, "");
+  std::string written;
+  const int file = open(output.c_str(), O_RDONLY);
+  char chunk[256];
+  ssize_t count;
+  while (file >= 0 && (count = read(file, chunk, sizeof chunk)) > 0)
+    written.append(chunk, static_cast<std::size_t>(count));
+  if (file >= 0) close(file);
+  EXPECT_EQ(written, kTexts.at("opening") + kTexts.at("from_minus_2") + "y=6.7778\r\n");
+  std::remove(input.c_str());
+  std::remove(output.c_str());
 }
 
 }  // namespace

@@ -53,20 +53,21 @@ Error Win32Error(DWORD code) {
 // The most one ReadFile or WriteFile call is asked to move: its count is a DWORD.
 constexpr std::size_t kMaxTransfer = 1u << 30;
 
-// Whether the system calls `handle` invalid when asked what it is: a value that names no open
-// object, such as a handle closed before the process started. GetFileType then gives
-// FILE_TYPE_UNKNOWN with ERROR_INVALID_HANDLE (its type unknown to a call that worked leaves
-// NO_ERROR). Wine, started with a POSIX descriptor 0 or 1 closed, hands the process a handle of
-// its own in that place, the current directory's, which GetFileType takes as a disk file but
-// GetFileInformationByHandle, like ReadFile and WriteFile, as invalid.
+// Whether `handle` is no stream the console streams can use: a value that names no open object,
+// such as a handle closed before the process started (GetFileType gives FILE_TYPE_UNKNOWN with
+// ERROR_INVALID_HANDLE; an unknown type from a call that worked leaves NO_ERROR), or a directory,
+// which nothing can be read from or written to. Wine, started with a POSIX descriptor 0 or 1
+// closed, puts the current directory's handle in that place. The attributes come from
+// GetFileInformationByHandleEx: Wine fails GetFileInformationByHandle on every handle it made
+// from a POSIX descriptor, a regular file's too.
 bool NamesNothing(HANDLE handle) {
   SetLastError(NO_ERROR);
   const DWORD type = GetFileType(handle);
   if (type == FILE_TYPE_UNKNOWN) return GetLastError() == ERROR_INVALID_HANDLE;
   if (type != FILE_TYPE_DISK) return false;
-  BY_HANDLE_FILE_INFORMATION information;
-  return !GetFileInformationByHandle(handle, &information) &&
-         GetLastError() == ERROR_INVALID_HANDLE;
+  FILE_BASIC_INFO information;
+  return GetFileInformationByHandleEx(handle, FileBasicInfo, &information, sizeof information) &&
+         (information.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 Handle Win32StdHandle(StdStream which) {
