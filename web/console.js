@@ -353,6 +353,7 @@ function fit() {
   const rows = Math.max(6, Math.min(25, Math.floor(room / view.lineHeight())));
   screen.style.setProperty('--rows', rows);
   screen.classList.add('fitted');
+  view.follow();
 }
 if (window.visualViewport) window.visualViewport.addEventListener('resize', fit);
 window.addEventListener('resize', fit);

@@ -453,6 +453,9 @@ async function main() {
     // The hint says what the program waits for, as the program reads: an empty line or a line
     // without its end leaves pwcalc reading x.
     await press('Enter');
+    await keepsWaiting('after an empty line');
+    check('the hint after an empty line', await byId('keys-hint', 'textContent'),
+          kTexts.pwcalc.waits[0]);
     await press('Enter');
     await keepsWaiting('after two empty lines');
     check('the hint after two empty lines', await byId('keys-hint', 'textContent'),
@@ -496,15 +499,22 @@ async function main() {
     paused = page.event('Fetch.requestPaused');
     await press('Enter');
     ({requestId} = await paused);
+    // Ctrl+D, 5 Enter, Ctrl+D, 6 Enter: the first run ends at the end of its input, 5 starts
+    // the next, which ends reading it, and 6 the one after (the lines a run did not read go on
+    // to the next run, its ends of input do not).
     await press('Ctrl+d');
     await typeText('5');
     await press('Enter');
+    await press('Ctrl+d');
+    await typeText('6');
+    await press('Enter');
     await send('Fetch.continueRequest', {requestId});
     await send('Fetch.disable');
-    text = await awaitSince('costab after the failed load', at,
-                            ended('costab', 0) + kTable + '5\n' + ended('costab', 0));
-    check('costab loaded after a failure, Ctrl+D and a line typed while it loads', text,
-          failedNote + kTable + ended('costab', 0) + kTable + '5\n' + ended('costab', 0));
+    const costabRuns = kTable + ended('costab', 0) + kTable + '5\n' + ended('costab', 0) +
+                       kTable + '6\n' + ended('costab', 0);
+    text = await awaitSince('costab after the failed load', at, costabRuns);
+    check('costab loaded after a failure, Ctrl+D and lines typed while it loads', text,
+          failedNote + costabRuns);
     // Up on the page's body is the browser's: it scrolls the page, the line stays as it is.
     await promptAfter('pwcalc after costab', () => choose('pwcalc'));
     const heading = await evaluate(`(() => {
@@ -537,6 +547,7 @@ async function main() {
     await press('Ctrl+c');
     await sleep(100);
     check('Ctrl+C on a selection ends nothing', await screenText(), beforeCopy);
+    check('the keys in the console after a copy, before a key is typed', await focused(), 'keys');
     at = await mark();
     await typeText('1');
     await press('Enter');
@@ -809,6 +820,19 @@ async function main() {
         await tap('#phone-keys [data-ctrl="true"]');
         await awaitSince(size + ': the phone\'s Ctrl+C', at,
                          '^C\n[costab interrupted by Ctrl+C; press Enter to run it again]\n');
+        // The keyboard opened: the window's visible part shorter, the console fewer whole rows,
+        // the cursor still in view.
+        const open = {...metrics, height: Math.round(metrics.height * 0.55)};
+        await send('Emulation.setDeviceMetricsOverride', open);
+        await sleep(200);
+        const shorter = await measure();
+        check(size + ' with the keyboard open: whole rows', Math.round(shorter.rows * 100) / 100,
+              Math.round(shorter.rows));
+        expect(size + ' with the keyboard open: fewer rows', shorter.rows < rows,
+               shorter.rows + ' rows, ' + rows + ' before');
+        const l = await layout();
+        expect(size + ' with the keyboard open: the cursor in view',
+               l.cursorTop >= 0 && l.cursorBottom <= l.innerHeight, JSON.stringify(l));
       }
     }
     await send('Emulation.setTouchEmulationEnabled', {enabled: false});
@@ -830,20 +854,49 @@ async function main() {
     await send('Emulation.setEmulatedMedia', {features: []});
 
     // ---- Back from a manual page: the keys in the console, the status as it was ----
-    await page.navigate();
-    await awaitText('the prompt before the manual page', (t) => t.endsWith('x= '));
-    const history = await send('Page.getNavigationHistory');
-    await evaluate("document.querySelector('section a[href=\"pwcalc.html\"]').click()");
-    for (let i = 0; i < 200 && !(await evaluate('location.pathname')).endsWith('pwcalc.html'); ++i) {
-      await sleep(20);
+    // A browser of its own, served with files it may keep, so that the page comes back from
+    // the back-forward cache as it was left: the focus on the link that was followed.
+    const cachedPage = await open(siteDir, chromium, {cached: true});
+    try {
+      const text = async () => (await cachedPage.evaluate(
+          "document.getElementById('screen')?.textContent")) ?? '';
+      const until = async (what, predicate) => {
+        for (let i = 0; i < kPatienceMs / 20 && !predicate(await text()); ++i) await sleep(20);
+        expect(what, predicate(await text()), (await text()).slice(-200));
+      };
+      await cachedPage.navigate();
+      await until('the prompt before the manual page', (t) => t.endsWith('x= '));
+      await cachedPage.evaluate(`window.addEventListener('pageshow',
+          (event) => { window.shownFromCache = event.persisted; })`);
+      const history = await cachedPage.send('Page.getNavigationHistory');
+      await cachedPage.evaluate(`(() => {
+        const link = document.querySelector('section a[href="pwcalc.html"]');
+        link.focus();
+        link.click();
+      })()`);
+      for (let i = 0; i < 200 &&
+           !(await cachedPage.evaluate('location.pathname')).endsWith('pwcalc.html'); ++i) {
+        await sleep(20);
+      }
+      await sleep(200);
+      await cachedPage.send('Page.navigateToHistoryEntry',
+                            {entryId: history.entries[history.currentIndex].id});
+      await until('the prompt back from the manual page', (t) => t.endsWith('x= '));
+      for (let i = 0; i < 50 && !(await cachedPage.evaluate('window.shownFromCache')); ++i) {
+        await sleep(20);
+      }
+      check('the page back from the back-forward cache',
+            await cachedPage.evaluate('window.shownFromCache'), true);
+      await sleep(100);
+      check('the keys back from the manual page',
+            await cachedPage.evaluate('document.activeElement.id'), 'keys');
+      check('the status back from the manual page', await cachedPage.evaluate(
+          "document.getElementById('status').textContent + ' ' + " +
+          "document.getElementById('keys-hint').textContent"),
+            'pwcalc is running. ' + kTexts.pwcalc.waits[0]);
+    } finally {
+      await cachedPage.close();
     }
-    await send('Page.navigateToHistoryEntry',
-               {entryId: history.entries[history.currentIndex].id});
-    await awaitText('the prompt back from the manual page', (t) => t.endsWith('x= '));
-    for (let i = 0; i < 100 && await focused() !== 'keys'; ++i) await sleep(20);
-    check('the keys back from the manual page', await focused(), 'keys');
-    check('the hint back from the manual page', await byId('keys-hint', 'textContent'),
-          kTexts.pwcalc.waits[0]);
 
     // ---- Settings: the user's font size, a dark scrollbar, the label on the select's line ----
     const fontSize = () => evaluate("getComputedStyle(document.getElementById('screen')).fontSize");

@@ -138,7 +138,10 @@ const kStates = [
    waitFor: (text) => text.includes(kReportMessage)},
   {name: 'costab\'s full table', choose: 'costab',
    waitFor: (text) => text.split('cos(x)=').length > 42},
-  {name: 'a phone viewport (375 x 667)', phone: true, waitFor: (text) => /x=\s*$/.test(text)},
+  {name: 'in forced colours (high contrast), overtype', forcedColors: true, keys: ['Insert'],
+   waitFor: (text) => /x=\s*$/.test(text)},
+  {name: 'a phone (375 x 667, a touch screen: the row of the keys a phone lacks)', phone: true,
+   waitFor: (text) => /x=\s*$/.test(text)},
   {name: 'offline, reloaded from the service worker', offline: true,
    waitFor: (text) => /x=\s*$/.test(text)},
 ];
@@ -150,6 +153,7 @@ function keyEvent(name) {
     Home: {code: 'Home', windowsVirtualKeyCode: 36},
     End: {code: 'End', windowsVirtualKeyCode: 35},
     ArrowRight: {code: 'ArrowRight', windowsVirtualKeyCode: 39},
+    Insert: {code: 'Insert', windowsVirtualKeyCode: 45},
   }[name];
   if (named) return {key: name, ...named};
   const code = /\d/.test(name) ? 'Digit' + name : {',': 'Comma'}[name];
@@ -199,10 +203,19 @@ async function statesAudit(page) {
   await page.send('Page.addScriptToEvaluateOnNewDocument', {source: kRecordViolations});
   await load('');
   for (const state of kStates) {
+    if (state.forcedColors) {
+      await page.send('Emulation.setEmulatedMedia',
+                      {features: [{name: 'forced-colors', value: 'active'}]});
+      await load('');
+    }
     if (state.phone) {
+      await page.send('Emulation.setEmulatedMedia', {features: []});
       await page.send('Emulation.setDeviceMetricsOverride',
                       {width: 375, height: 667, deviceScaleFactor: 2, mobile: true});
+      await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
       await load('');
+      const row = await page.evaluate("document.getElementById('phone-keys')?.offsetHeight > 0");
+      if (!row) lines.push(`${state.name}: the row of the keys a phone lacks is not shown`);
     }
     if (state.offline) {
       await page.evaluate('navigator.serviceWorker.ready.then(() => true)');
