@@ -1,7 +1,8 @@
 // The software extended type against the host's x87 unit (long double, x86_64 only): every
 // operation of tests/support/extended_operations.h, the cosine and the rounding to double, each
-// on the same random operands. Our operations are
-// the public ones the programs call, each with its fault check.
+// on the same random operands. Our operations are the public ones the programs call, each with its
+// fault check: inline, as the programs compile them (rtl), and as a call of the whole operation out
+// of line (rtl_called), the form the inline ones call for every case but their common one.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -110,6 +111,12 @@ void RegisterOperation(const Section& section) {
     RunBinary(state, OperandsA(), OperandsB(),
               [](Extended a, Extended b) { return kOperations[I].ours(a, b); });
   });
+  if constexpr (kOperations[I].called != nullptr) {
+    Register(BenchName(section.name, group, "rtl_called"), [](benchmark::State& state) {
+      RunBinary(state, OperandsA(), OperandsB(),
+                [](Extended a, Extended b) { return kOperations[I].called(a, b); });
+    });
+  }
 #if defined(RTL_BENCH_X87)
   Register(BenchName(section.name, group, "x87"), [](benchmark::State& state) {
     static const std::vector<long double> a = ToLong(OperandsA());
@@ -143,8 +150,8 @@ Section RegisterExtendedBenchmarks() {
   Section section{"ext",
                   "Extended arithmetic vs x87",
                   groups,
-                  {"rtl", "x87"},
-                  {{"rtl", "x87"}},
+                  {"rtl", "rtl_called", "x87"},
+                  {{"rtl", "x87"}, {"rtl_called", "x87"}},
                   {{{"rtl", "x87"}, 2.0, arithmetic},
                    {{"rtl", "x87"}, 1.3, {"add", "sub", "mul"}},
                    {{"rtl", "x87"}, 1.5, {"div", "to_double"}}},
@@ -161,6 +168,9 @@ Section RegisterExtendedBenchmarks() {
   });
   Register(name("to_double", "rtl"), [](benchmark::State& state) {
     RunUnary<Extended, double>(state, kA, [](Extended a) { return rtl::ToDouble(a); });
+  });
+  Register(name("to_double", "rtl_called"), [](benchmark::State& state) {
+    RunUnary<Extended, double>(state, kA, [](Extended a) { return rtl::ext::CheckedToDouble(a); });
   });
 #if defined(RTL_BENCH_X87)
   static const std::vector<long double> kLongA = ToLong(kA);

@@ -24,18 +24,19 @@ done
 shift $((OPTIND - 1))
 cd "$(dirname "$0")/.."
 build=${1:-build/bench}
-filter=${2:-'^(ext/.*/(rtl|x87)|read/.*/(rtl|fast_float)|text/.*/(rtl_d4|rtl_w2d2|to_chars_4|to_chars_2))$'}
+filter=${2:-'^(ext/.*/(rtl|rtl_called|x87)|read/.*/(rtl|fast_float)|text/.*/(rtl_d4|rtl_w2d2|to_chars_4|to_chars_2))$'}
 bench=$build/bench/rtl_bench
 [[ -x $bench ]] || { echo "branch_profile: build $build first (cmake --preset bench)" >&2; exit 1; }
 command -v valgrind >/dev/null || { echo "branch_profile: valgrind is needed" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The loop-only run that goes with a benchmark: ext/loop/rtl for ext/add/rtl, ext/loop_cos/x87
-# for ext/cos_table/x87, text/loop/all for every formatter.
+# The loop-only run that goes with a benchmark: ext/loop/rtl for ext/add/rtl and
+# ext/add/rtl_called, ext/loop_cos/x87 for ext/cos_table/x87, text/loop/all for every formatter.
 baseline() {
   local section=${1%%/*} rest=${1#*/}
   local group=${rest%%/*} impl=${rest#*/}
+  impl=${impl%_called}
   case $section/$group in
     ext/cos_*) echo "ext/loop_cos/$impl" ;;
     ext/to_double) echo "ext/loop_to_double/$impl" ;;

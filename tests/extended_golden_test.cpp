@@ -38,10 +38,19 @@ bool ParseHex(const std::string& text, uint64_t* value) {
 using test::Hex;
 using test::Hex64;
 
-// The result of an operation of the table or a comparison, named as in the tables.
+// The result of an operation of the table or a comparison, named as in the tables. An operation
+// with a called form gives the result of its inline form where both forms agree, bits and flags,
+// and a text that matches no table where they do not.
 bool Apply(const std::string& op, Extended a, Extended b, std::string* result) {
   if (const test::Operation* operation = test::FindOperation(op)) {
     *result = Hex(operation->ours(a, b));
+    if (operation->called != nullptr) {
+      const unsigned flags = GetFloatStatus();
+      ClearFloatStatus();
+      const std::string called = Hex(operation->called(a, b));
+      if (called != *result || GetFloatStatus() != flags)
+        *result += " (called form: " + called + ")";
+    }
     return true;
   }
   bool truth = false;

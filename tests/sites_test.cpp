@@ -1,7 +1,7 @@
 // The error report's offset names the failing statement's own line: every statement of both
 // programs that can fail (each read, each write, each arithmetic fault) is made to fail in a run
-// of the real program, and addr2line, given the reported offset, must name that statement's line
-// in the program's source.
+// of the real program, and addr2line -i, given the reported offset, must name that statement's
+// line in the program's source (after the lines of the run-time's code inlined there).
 //
 // A read or write fails through a tracer: the test runs the program under ptrace and makes the
 // Nth read of standard input or the Nth write of standard output fail with EIO. Each read of
@@ -115,7 +115,7 @@ int LineOf(const std::string& source, const std::string& text, int occurrence) {
 
 // What addr2line names for `offset` in `program`: "file:line".
 std::string Addr2line(const std::string& program, const std::string& offset) {
-  const std::string command = std::string(RTL_ADDR2LINE) + " -e '" + program + "' 0x" + offset;
+  const std::string command = std::string(RTL_ADDR2LINE) + " -i -e '" + program + "' 0x" + offset;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return "";
   std::string out;

@@ -67,6 +67,30 @@ class Table {
   std::FILE* file_;
 };
 
+// For + and -: every pair of exponents at the edges of the range the common case takes
+// (InAddRange, 2 to 0x7FFD) and one beyond each, with the significands that carry a sum out of its
+// top, round it up, or cancel, in both signs: the sums of the largest exponents end in the top
+// binade or overflow, the differences of the smallest leave the normal range.
+std::vector<std::pair<Extended, Extended> > AddRangeEdgeCases() {
+  constexpr uint16_t kExps[] = {1, 2, 3, 0x7FFC, 0x7FFD, 0x7FFE};
+  constexpr uint64_t kSigs[] = {0x8000000000000000u, 0xFFFFFFFFFFFFFFFFu, 0xC000000000000001u,
+                                0x8000000000000001u};
+  std::vector<std::pair<Extended, Extended> > cases;
+  for (const uint16_t expA : kExps) {
+    for (const uint16_t expB : kExps) {
+      for (const uint64_t sigA : kSigs) {
+        for (const uint64_t sigB : kSigs) {
+          for (const uint16_t signB : {0, 0x8000}) {
+            cases.emplace_back(Extended::FromBits(expA, sigA),
+                               Extended::FromBits(static_cast<uint16_t>(signB | expB), sigB));
+          }
+        }
+      }
+    }
+  }
+  return cases;
+}
+
 // The table of one operation of kOperations, from its x87 instruction, checked against MPFR
 // where the row has it.
 void OperationTable(const std::string& dir, const Operation& op) {
@@ -78,6 +102,10 @@ void OperationTable(const std::string& dir, const Operation& op) {
     Extended a, b;
     gen.Case(op.operands, op.unary, &a, &b);
     cases.emplace_back(a, b);
+  }
+  if (!op.unary && (op.operands == Op::kAdd || op.operands == Op::kSub)) {
+    for (const auto& edge : AddRangeEdgeCases())
+      cases.push_back(edge);
   }
   for (const auto& [a, b] : cases) {
     const x87::Result want = op.x87(a, b);

@@ -37,8 +37,12 @@ struct Operation {
   // The seed of its random operands; each comparison adds its own offset, so that the
   // comparisons do not all draw the same operands.
   uint64_t seed;
-  // The public operation, with its fault check.
+  // The public operation, with its fault check, inline as the programs compile it.
   Extended (*ours)(Extended a, Extended b);
+  // The same operation as a call of its whole out-of-line form, which the inline one calls for
+  // every case but its common one; null where the public operation is itself a call (+ and -) or
+  // never faults (the sign change).
+  Extended (*called)(Extended a, Extended b);
   // The host's x87 instruction, bits and flags; null where this host has none or no
   // instruction computes it.
   Result (*x87)(Extended a, Extended b);
@@ -55,6 +59,7 @@ inline constexpr Operation kOperations[] = {
      .operands = Op::kAdd,
      .seed = 1,
      .ours = [](Extended a, Extended b) { return a + b; },
+     .called = nullptr,
      .x87 = RTL_X87_REFERENCE(RTL_X87_BINARY("fadd")),
      .mpfr = RTL_MPFR_REFERENCE(mpfr::Binary<mpfr_add>),
      .native = [](long double a, long double b) { return a + b; }},
@@ -63,6 +68,7 @@ inline constexpr Operation kOperations[] = {
      .operands = Op::kSub,
      .seed = 2,
      .ours = [](Extended a, Extended b) { return a - b; },
+     .called = nullptr,
      .x87 = RTL_X87_REFERENCE(RTL_X87_BINARY("fsub")),
      .mpfr = RTL_MPFR_REFERENCE(mpfr::Binary<mpfr_sub>),
      .native = [](long double a, long double b) { return a - b; }},
@@ -71,6 +77,7 @@ inline constexpr Operation kOperations[] = {
      .operands = Op::kMul,
      .seed = 3,
      .ours = [](Extended a, Extended b) { return a * b; },
+     .called = ext::CheckedMul,
      .x87 = RTL_X87_REFERENCE(RTL_X87_BINARY("fmul")),
      .mpfr = RTL_MPFR_REFERENCE(mpfr::Binary<mpfr_mul>),
      .native = [](long double a, long double b) { return a * b; }},
@@ -79,6 +86,7 @@ inline constexpr Operation kOperations[] = {
      .operands = Op::kDiv,
      .seed = 4,
      .ours = [](Extended a, Extended b) { return a / b; },
+     .called = ext::CheckedDiv,
      .x87 = RTL_X87_REFERENCE(RTL_X87_BINARY("fdiv")),
      .mpfr = RTL_MPFR_REFERENCE(mpfr::Binary<mpfr_div>),
      .native = [](long double a, long double b) { return a / b; }},
@@ -87,6 +95,7 @@ inline constexpr Operation kOperations[] = {
      .operands = Op::kAdd,
      .seed = 30,
      .ours = [](Extended a, Extended) { return -a; },
+     .called = nullptr,
      .x87 = RTL_X87_REFERENCE(RTL_X87_UNARY("fchs")),
      // A sign change keeps the encoding (a pseudo-denormal stays one), which MPFR's values
      // cannot tell.

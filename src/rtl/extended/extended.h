@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "rtl/base/compiler.h"
+#include "rtl/extended/extended_flags.h"
 
 namespace rtl {
 
@@ -60,11 +61,13 @@ class Extended {
 
 // Arithmetic, each rounded once to nearest-even at 64 bits. Division of a nonzero finite value by
 // zero raises zero-divide; 0/0, inf-inf, 0*inf and the like raise invalid; a result beyond the
-// extended range raises overflow.
+// extended range raises overflow. * and / are inline: the common case is computed in the caller's
+// code, every other case calls the whole operation out of line (extended_inline.h). + and - are
+// calls: inlined into a caller's loop, their 128-bit steps cost more than the call.
 RTL_NO_MERGE Extended operator+(Extended a, Extended b);
 RTL_NO_MERGE Extended operator-(Extended a, Extended b);
-RTL_NO_MERGE Extended operator*(Extended a, Extended b);
-RTL_NO_MERGE Extended operator/(Extended a, Extended b);
+inline Extended operator*(Extended a, Extended b);
+inline Extended operator/(Extended a, Extended b);
 // Sign change, exact; never faults, NaNs included.
 Extended operator-(Extended a);
 
@@ -80,8 +83,8 @@ RTL_NO_MERGE bool operator>=(Extended a, Extended b);
 // The value rounded to the nearest double, ties to even, as storing it into a double variable
 // does: a result below the normal range becomes a subnormal or zero silently; a finite value that
 // rounds beyond the largest double raises overflow (masked: an infinity). NaNs stay NaN (a
-// signaling one raises invalid); infinities stay infinite.
-RTL_NO_MERGE double ToDouble(Extended a);
+// signaling one raises invalid); infinities stay infinite. Inline, as the operations above.
+inline double ToDouble(Extended a);
 
 // The cosine, within one unit in the last place of the 64-bit significand, for every finite
 // argument below 2^63 in magnitude. Infinities and arguments from 2^63 up raise invalid (masked:
@@ -112,34 +115,7 @@ enum class ExtendedClass {
 // Never raises a flag, a signaling NaN included.
 ExtendedClass Classify(Extended a);
 
-// Status flags and fault masks, with the bit positions of the x87 status and control words.
-enum FloatFlag : unsigned {
-  kFloatInvalid = 0x01,
-  kFloatDenormal = 0x02,  // an operand was denormal
-  kFloatZeroDivide = 0x04,
-  kFloatOverflow = 0x08,
-  kFloatUnderflow = 0x10,  // a tiny result was inexact
-  kFloatInexact = 0x20,
-};
-inline constexpr unsigned kFloatAllFaults = 0x3F;
-// The mask the run-time loads at start: only denormal, underflow and inexact are masked.
-inline constexpr unsigned kFloatDefaultMask = kFloatDenormal | kFloatUnderflow | kFloatInexact;
-
-// The flags and the mask are one state of the process, shared by every thread, where an x87's
-// status and control words belong to each thread: a program that computes on several threads
-// must keep the flags it reads on one of them. (Per-thread state costs a cycle or so in every
-// operation, a call in some builds; the programs run one thread.)
-//
-// Sticky status flags: every operation ORs in what it met; only ClearFloatStatus clears them.
-unsigned GetFloatStatus();
-void ClearFloatStatus();
-// The masked faults (a set bit masks that fault). Faults met while masked never raise later.
-unsigned GetFloatMask();
-void SetFloatMask(unsigned mask);
-
-// Raises the unmasked fault that routines computing through unchecked steps (the number reader)
-// have left pending, as its exception with this site; does nothing when none is pending. Invalid
-// goes before zero-divide before overflow, and every pending fault is cleared.
-void CheckFloatFaults(const void* site);
-
 }  // namespace rtl
+
+// The common cases of the operations above, inline (extended_inline.h).
+#include "rtl/extended/extended_inline.h"

@@ -105,11 +105,13 @@ RTL_NOINLINE Extended AddSpecial(Extended a, Extended b, bool signB) {
   return AddFinite<false>(signA, UnpackFinite(a), signB, UnpackFinite(b));
 }
 
-// Exponents from 2 to 0x7FFB: the result of two normalized operands with them, a close
-// difference aside (which normalizes apart), has an exponent within one of the larger's, and the
-// rounding adds at most one, so it stays normal and finite.
+// Exponents from 2 to 0x7FFD. The result of two normalized operands with them, a close difference
+// aside (which normalizes apart), has an exponent from one below the larger's (a difference
+// shifted two places) to one above it (a sum that carried, which then cannot also round out of
+// its significand: its top 64 bits are all ones only below 2 * (2^64 - 1), where the bit below
+// them is 0), so it stays normal and finite.
 inline bool InAddRange(int32_t exp) {
-  return static_cast<uint32_t>(exp - 2) < kExpMax - 5;
+  return static_cast<uint32_t>(exp - 2) < kExpMax - 3;
 }
 
 // A + B where B carries the sign signB (flipped for a subtraction); `b` is the operand as given,

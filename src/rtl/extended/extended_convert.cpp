@@ -65,27 +65,18 @@ RTL_NOINLINE double ToDoubleRest(Extended a) {
 
 }  // namespace
 
-namespace {
-
-// A normal extended value whose double is normal and below the largest binade (the common case of
-// RoundPackToDoubleBits), tested on the fields as they are. Its rounding raises inexact at most,
-// which is never unmasked. One test of both conditions (&, not &&), which GCC lays out with the
-// common case falling through, where && made it jump there.
-inline bool IsCommonToDouble(Extended a) {
-  const int32_t expD = a.exp() - double_format::kExpBiasToExtended;
-  return (static_cast<uint32_t>(expD - 1) < double_format::kExpMax - 2) & ((a.sig() >> 63) != 0);
-}
-
-inline double CommonToDouble(Extended a) {
-  return rtl::BitCast<double>(RoundPackToDoubleBits(a.sign(), a.exp(), a.sig(), false));
-}
-
-}  // namespace
-
 double UncheckedToDouble(Extended a) {
   if (IsCommonToDouble(a)) [[likely]]
     return CommonToDouble(a);
   return ToDoubleRest(a);
+}
+
+// The common case can leave no fault pending, so it returns without the check, and without the
+// frame the check's call needs.
+RTL_NOINLINE double CheckedToDouble(Extended a) {
+  if (IsCommonToDouble(a)) [[likely]]
+    return CommonToDouble(a);
+  return Checked<ToDoubleRest>(a);
 }
 
 }  // namespace ext
@@ -93,14 +84,6 @@ double UncheckedToDouble(Extended a) {
 // Of the unmasked faults only invalid, for a signaling NaN, can arise here.
 RTL_NOINLINE Extended Extended::FromDouble(double value) {
   return ext::Checked<ext::UncheckedFromDouble>(value);
-}
-
-// The common case can leave no fault pending, so it returns without the check, and without the
-// frame the check's call needs.
-RTL_NOINLINE double ToDouble(Extended a) {
-  if (ext::IsCommonToDouble(a)) [[likely]]
-    return ext::CommonToDouble(a);
-  return ext::Checked<ext::ToDoubleRest>(a);
 }
 
 }  // namespace rtl

@@ -9,14 +9,11 @@ namespace rtl {
 namespace ext {
 namespace {
 
-// The quotient of two normalized significands with their exponents, rounded.
-RTL_ALWAYS_INLINE Extended DivFinite(bool signZ, Unpacked a, Unpacked b) {
-  // sigA / sigB lies in (1/2, 2): halve the dividend when it is the larger, so that the 64-bit
-  // quotient has its integer bit set.
-  const uint64_t ge = a.sig >= b.sig;
-  const QuotientRemainder qr = DivRem128By64(a.sig >> ge, (a.sig & ge) << 63, b.sig);
-  const int32_t exp = a.exp - b.exp + (kExpBias - 1) + static_cast<int32_t>(ge);
-  return RoundPackQuotientToExtended(signZ, exp, qr.quotient, qr.remainder, b.sig);
+// The quotient rounded: the operators' common case (extended_inline.h) rounds DivFinite's
+// quotient itself.
+RTL_ALWAYS_INLINE Extended DivRounded(bool signZ, Unpacked a, Unpacked b) {
+  const Quotient z = DivFinite(a, b);
+  return RoundPackQuotientToExtended(signZ, z.exp, z.q, z.r, b.sig);
 }
 
 // Out of line, so that the common case needs none of its registers.
@@ -46,22 +43,22 @@ RTL_NOINLINE Extended DivSpecial(Extended a, Extended b) {
   }
   if (IsDenormal(a) || IsDenormal(b)) RaiseFlags(kFloatDenormal);
   if (IsZero(a)) return Pack(signZ, 0, 0);
-  return DivFinite(signZ, UnpackFinite(a), UnpackFinite(b));
+  return DivRounded(signZ, UnpackFinite(a), UnpackFinite(b));
 }
 
 }  // namespace
 
 Extended UncheckedDiv(Extended a, Extended b) {
   if (IsNormalFinite(a) && IsNormalFinite(b)) {
-    return DivFinite(a.sign() != b.sign(), {a.exp(), a.sig()}, {b.exp(), b.sig()});
+    return DivRounded(a.sign() != b.sign(), {a.exp(), a.sig()}, {b.exp(), b.sig()});
   }
   return DivSpecial(a, b);
 }
 
-}  // namespace ext
-
-RTL_NOINLINE Extended operator/(Extended a, Extended b) {
-  return ext::Checked<ext::UncheckedDiv>(a, b);
+RTL_NOINLINE Extended CheckedDiv(Extended a, Extended b) {
+  return Checked<UncheckedDiv>(a, b);
 }
+
+}  // namespace ext
 
 }  // namespace rtl

@@ -8,15 +8,11 @@ namespace rtl {
 namespace ext {
 namespace {
 
-// Inlined into both callers: as a function of its own (MulSpecial calls it too) the common case
-// paid a call and its jumps.
-RTL_ALWAYS_INLINE Extended MulFinite(bool signZ, Unpacked a, Unpacked b) {
-  // The product of two normalized sigs lies in [2^126, 2^128); exact in 128 bits.
-  uint128 product = Mul64To128(a.sig, b.sig);
-  const int shift = static_cast<int>(High64(product) >> 63) ^ 1;
-  product <<= shift;
-  return RoundPackToExtended(signZ, a.exp + b.exp - (kExpBias - 1) - shift, High64(product),
-                             Low64(product));
+// The product rounded: the operators' common case (extended_inline.h) rounds MulFinite's
+// product itself.
+RTL_ALWAYS_INLINE Extended MulRounded(bool signZ, Unpacked a, Unpacked b) {
+  const Wide z = MulFinite(a, b);
+  return RoundPackToExtended(signZ, z.exp, z.sig, z.extra);
 }
 
 // Out of line, so that the common case needs none of its registers.
@@ -32,22 +28,22 @@ RTL_NOINLINE Extended MulSpecial(Extended a, Extended b) {
     return Pack(signZ, kExpMax, kIntegerBit);
   }
   if (IsZero(a) || IsZero(b)) return Pack(signZ, 0, 0);
-  return MulFinite(signZ, UnpackFinite(a), UnpackFinite(b));
+  return MulRounded(signZ, UnpackFinite(a), UnpackFinite(b));
 }
 
 }  // namespace
 
 Extended UncheckedMul(Extended a, Extended b) {
   if (IsNormalFinite(a) && IsNormalFinite(b)) {
-    return MulFinite(a.sign() != b.sign(), {a.exp(), a.sig()}, {b.exp(), b.sig()});
+    return MulRounded(a.sign() != b.sign(), {a.exp(), a.sig()}, {b.exp(), b.sig()});
   }
   return MulSpecial(a, b);
 }
 
-}  // namespace ext
-
-RTL_NOINLINE Extended operator*(Extended a, Extended b) {
-  return ext::Checked<ext::UncheckedMul>(a, b);
+RTL_NOINLINE Extended CheckedMul(Extended a, Extended b) {
+  return Checked<UncheckedMul>(a, b);
 }
+
+}  // namespace ext
 
 }  // namespace rtl
