@@ -33,6 +33,7 @@
 
 #include "e2e/cases_file.h"
 #include "rtl/io/os.h"
+#include "support/read_all.h"
 
 namespace {
 
@@ -312,11 +313,7 @@ TEST(PosixSeam, ReportNamesAProgramWhosePathIsTooLongForTheKernel) {
     _exit(127);
   }
   error.CloseWriter();
-  std::string report;
-  char chunk[256];
-  ssize_t count;
-  while ((count = read(error.reader(), chunk, sizeof chunk)) > 0)
-    report.append(chunk, static_cast<std::size_t>(count));
+  const std::string report = rtl_test::ReadAll(error.reader());
   int status = 0;
   waitpid(pid, &status, 0);
   RemoveDeepDirectory(top, kLevels, "pwcalc");
@@ -399,11 +396,7 @@ std::pair<int, std::string> RunFailing(long call, int fd, int code) {
     _exit(127);
   }
   error.CloseWriter();
-  std::string report;
-  char chunk[256];
-  ssize_t count;
-  while ((count = read(error.reader(), chunk, sizeof chunk)) > 0)
-    report.append(chunk, static_cast<std::size_t>(count));
+  const std::string report = rtl_test::ReadAll(error.reader());
   int status = 0;
   waitpid(pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), report};

@@ -16,6 +16,7 @@
 
 #include "e2e/cases_file.h"
 #include "pty_session.h"
+#include "support/read_all.h"
 
 namespace {
 
@@ -171,11 +172,7 @@ Outcome RunWine(const Streams& streams) {
   }
   close(input[0]);
   close(error[1]);
-  std::string report;
-  char chunk[256];
-  ssize_t count;
-  while ((count = read(error[0], chunk, sizeof chunk)) > 0)
-    report.append(chunk, static_cast<std::size_t>(count));
+  const std::string report = rtl_test::ReadAll(error[0]);
   close(error[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -207,13 +204,10 @@ TEST(WineConsole, RegularFilesFromPosixDescriptorsAreStreams) {
   const auto [status, text] = RunWine({.input_file = input.c_str(), .output_file = output.c_str()});
   EXPECT_EQ(status, 0) << text;
   EXPECT_EQ(text, "");
-  std::string written;
   const int file = open(output.c_str(), O_RDONLY);
-  char chunk[256];
-  ssize_t count;
-  while (file >= 0 && (count = read(file, chunk, sizeof chunk)) > 0)
-    written.append(chunk, static_cast<std::size_t>(count));
-  if (file >= 0) close(file);
+  ASSERT_GE(file, 0);
+  const std::string written = rtl_test::ReadAll(file);
+  close(file);
   EXPECT_EQ(written, kTexts.at("opening") + kTexts.at("from_minus_2") + "y=6.7778\r\n");
   std::remove(input.c_str());
   std::remove(output.c_str());
