@@ -7,7 +7,9 @@
 # headers of its own layer and of the layers below it, never above. Angle-bracket includes are
 # the C++ standard library's, except in the three files of the OS seam (rtl/io/os_posix.cpp,
 # rtl/io/os_win32.cpp, rtl/io/os_web.cpp), which alone may include system headers. Compiler
-# extensions are spelled only in rtl/base/compiler.h. A layer's internal headers (named
+# extensions are spelled only in rtl/base/compiler.h. The inexact flag is raised only by the
+# round-and-pack routines (rtl/extended/extended_round_pack.*): a rounding anywhere else is a
+# rounding of its own. A layer's internal headers (named
 # *_internal.h) are reached only from inside that layer, directly or through any chain of
 # includes, except where `internal_readers` below opens one to a named layer. Every breach is
 # listed; any breach fails the run.
@@ -46,6 +48,9 @@ set(seam_files rtl/io/os_posix.cpp rtl/io/os_win32.cpp rtl/io/os_web.cpp)
 # extended type's own round-and-pack routines.
 set(internal_readers "rtl/extended/extended_internal.h=convert")
 set(compiler_file rtl/base/compiler.h)
+set(round_pack_files rtl/extended/extended_round_pack.h rtl/extended/extended_round_pack.cpp)
+# A raise of the inexact flag: RaiseFlags(... kFloatInexact ...) or RaiseFlagsIf<kFloatInexact>.
+set(inexact_pattern "Raise[A-Za-z]*[(<][^;]*kFloatInexact")
 # The spellings of compiler extensions: intrinsics, the 128-bit type, attributes, assembly.
 set(extension_pattern "__builtin_|__int128|__asm|asm[ \t]*\\(|__attribute__|\\[\\[gnu::|\\[\\[clang::|__declspec|_BitScan|__extension__")
 
@@ -94,6 +99,13 @@ foreach(relative IN LISTS sources)
       string(STRIP "${line}" shown)
       string(APPEND breaches
              "  ${relative}:${line_number}: a compiler extension outside ${compiler_file}: "
+             "${shown}\n")
+    endif()
+    list(FIND round_pack_files "${relative}" in_round_pack)
+    if(in_round_pack LESS 0 AND line MATCHES "${inexact_pattern}")
+      string(STRIP "${line}" shown)
+      string(APPEND breaches
+             "  ${relative}:${line_number}: inexact raised outside the round-and-pack routines: "
              "${shown}\n")
     endif()
   endforeach()

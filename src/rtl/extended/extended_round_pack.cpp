@@ -1,4 +1,4 @@
-// The out-of-line continuations of the two round-and-pack routines of extended_internal.h: each
+// The out-of-line continuations of the two round-and-pack routines of extended_round_pack.h: each
 // starts where the inline common case stops (a result in the top binade or beyond, a result
 // below the normal range) and tests nothing that part has already decided.
 //
@@ -12,6 +12,7 @@
 #include "rtl/base/uint128.h"
 #include "rtl/extended/extended.h"
 #include "rtl/extended/extended_internal.h"
+#include "rtl/extended/extended_round_pack.h"
 
 namespace rtl::ext {
 namespace {
