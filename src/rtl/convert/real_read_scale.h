@@ -309,8 +309,8 @@ inline Extended Scale(bool sign, uint64_t sig, int32_t e2, int32_t k, ReadPath* 
 
 // head × 10^k, head the nonzero integer of up to 19 digits (exact in 64 bits) and
 // kExp10Zero < k < kExp10Overflow: the fast path. Both roundings take their inline common case
-// unless the double is subnormal. Inlined whole into every reader (as a call, the registers it
-// saves and restores cost about 20 instructions a token).
+// unless the double is subnormal. Inlined whole into every reader: as a call, the registers it
+// saves and restores cost more than its work (docs/performance.md).
 RTL_ALWAYS_INLINE double ScaleHead(bool negative, uint64_t head, int32_t k, ReadPath* path) {
   const int shift = CountLeadingZerosNonZero64(head);
   if (k >= -kPow5Max && k <= kPow5Max) {
