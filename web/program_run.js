@@ -88,8 +88,11 @@ export class ProgramRun {
     this.wrote = false;
     if (this.entered.length > 0) return this.taken(this.entered.shift());
     this.calls.waits(this.requests - 1);
-    // A mark on the page's timeline, for the measurement of the time to the prompt.
-    performance.mark('waits-for-input');
+    // A mark on the page's timeline, for the measurement of the time to the prompt: the first
+    // wait only, as the browser keeps every mark for the page's life.
+    if (performance.getEntriesByName('waits-for-input').length === 0) {
+      performance.mark('waits-for-input');
+    }
     return new Promise((resolve) => { this.waiting = resolve; });
   }
 

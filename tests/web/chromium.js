@@ -123,7 +123,8 @@ function sleep(ms) {
 // browser left as it is) and close() (the browser, its helpers, its profile and the server all
 // gone). Options: args, further switches for the browser; cached, replies that a browser may
 // keep, as a plain static server sends them; worker, the site's service worker served.
-async function open(siteDir, chromium, {args: extraArgs = [], cached = false, worker = false} = {}) {
+async function open(siteDir, chromium,
+                    {args: extraArgs = [], cached = false, worker = false} = {}) {
   const {server, port, served} = await serve(siteDir, cached, worker);
   const stopServer = () => new Promise((resolve) => {
     server.close(resolve);

@@ -203,9 +203,9 @@ async function main() {
     text = await awaitText('costab\'s table offline', (t) => t.endsWith(kTable));
     check('costab offline', text.slice(text.length - kTable.length), kTable);
     await page.navigate('pwcalc.html');
-    check('the manual page offline', await evaluate(
-        "document.querySelector('a[href=\"index.html\"]') !== null && document.title.split(':')[0]"),
-          'pwcalc(1)');
+    const manual = await evaluate("document.querySelector('a[href=\"index.html\"]') !== null &&" +
+                                  " document.title.split(':')[0]");
+    check('the manual page offline, with its way back', manual, 'pwcalc(1)');
     check('nothing reached the server offline', page.served.slice(servedBefore), []);
     // Opened from the disk, with no worker, it works as before.
     await send('Page.navigate', {url: 'file://' + path.resolve(siteDir, 'index.html')});
