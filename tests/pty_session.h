@@ -4,6 +4,9 @@
 
 #include <fcntl.h>
 #include <iconv.h>
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -12,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -143,6 +147,54 @@ class PtySession {
     return waitpid(pid_, nullptr, WNOHANG) == 0;
   }
 
+  // Reads what the program shows until it waits for input (true), or until the terminal closes
+  // or `seconds` pass (false; closed() tells which). "Waits" means blocked in a read of its
+  // standard input where the system tells (Linux: /proc/PID/syscall), elsewhere quiet for 300 ms
+  // and not ended. Output that is still on its way is read first; where the system tells, a
+  // program between two writes (the error report ends with a line end of its own) is never taken
+  // as waiting.
+  bool WaitsForInput(int seconds = 20) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    auto quiet_since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < limit) {
+      pollfd entry{master_, POLLIN, 0};
+      if (poll(&entry, 1, 50) > 0) {
+        char bytes[512];
+        const ssize_t count = read(master_, bytes, sizeof bytes);
+        if (count <= 0) {
+          closed_ = true;  // the terminal was closed: the program has ended
+          return false;
+        }
+        screen_.append(bytes, static_cast<std::size_t>(count));
+        quiet_since = std::chrono::steady_clock::now();
+        continue;
+      }
+      switch (ReadState()) {
+        case Blocked::kInRead:
+          return true;
+        case Blocked::kElsewhere:
+          break;
+        case Blocked::kUnknown:
+          if (std::chrono::steady_clock::now() - quiet_since >= std::chrono::milliseconds(300) &&
+              Running()) {
+            return true;
+          }
+          break;
+      }
+    }
+    return false;
+  }
+
+  // Whether WaitsForInput found the terminal closed.
+  bool closed() const { return closed_; }
+
+  // Whether the program has not ended; its exit status is left for ExitCode.
+  bool Running() {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+  }
+
   // The exit code once the program has ended.
   int ExitCode() {
     int status = 0;
@@ -171,11 +223,30 @@ class PtySession {
   }
 
  private:
+  enum class Blocked { kInRead, kElsewhere, kUnknown };
+
+  // Where the program is blocked, as far as the system tells: in a read of standard input
+  // (file descriptor 0), elsewhere or running, or unknown where there is no /proc/PID/syscall.
+  Blocked ReadState() const {
+#ifdef __linux__
+    std::ifstream file("/proc/" + std::to_string(pid_) + "/syscall");
+    std::string number;
+    std::string first_argument;
+    if (!(file >> number)) return Blocked::kUnknown;
+    file >> first_argument;
+    return number == std::to_string(SYS_read) && first_argument == "0x0" ? Blocked::kInRead
+                                                                         : Blocked::kElsewhere;
+#else
+    return Blocked::kUnknown;
+#endif
+  }
+
   int master_ = -1;
   int piped_fd_ = -1;
   int input_fd_ = -1;
   pid_t pid_ = -1;
   bool exited_ = false;
+  bool closed_ = false;
   std::string screen_;
 };
 
