@@ -140,11 +140,12 @@ class PtySession {
     return true;
   }
 
-  // Is the program still running (waiting) after a short while with nothing to read?
+  // Is the program still running (waiting) after a short while with nothing to read? Its exit
+  // status, if it has ended, is left for ExitCode.
   bool StillWaiting() {
     pollfd entry{master_, POLLIN, 0};
     poll(&entry, 1, 300);
-    return waitpid(pid_, nullptr, WNOHANG) == 0;
+    return Running();
   }
 
   // Reads what the program shows until it waits for input (true), or until the terminal closes
