@@ -149,6 +149,15 @@ describe('the line editor at its edges', () => {
     });
   }
 
+  it('takes a tap and an edit in the part of a long line that the field holds', () => {
+    const {editor} = play('0123456789');
+    // The field holds [4, 8) of the line: a tap at its place 2 is the line's place 6.
+    editor.adopt('4567', 2, 4, 8);
+    assert.strictEqual(editor.cursor, 6);
+    editor.adopt('45x67', 3, 4, 8);
+    assert.deepStrictEqual([editor.line, editor.cursor], ['012345x6789', 7]);
+  });
+
   it('after a line end the field inserted, the cursor ends what followed it', () => {
     const {editor, handed} = play('1');
     editor.adopt('1x\nyz', 1);
