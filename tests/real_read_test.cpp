@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
@@ -670,27 +671,77 @@ TEST_F(RealRead, QuotientsTooNearATieForTheReciprocalAgreeWithTheReference) {
 }
 
 // The same beyond the table of exact powers of five: quotients by 5^28 within 1.3 units of the
-// 64th bit's tie, which the truncated power of ten cannot decide, so the reader divides by
-// words. d × 2^65 or d × 2^66 is (5^28 - 1) / 2 - 2 or (5^28 + 1) / 2 + 2 modulo 5^28.
+// 64th bit's tie, which the truncated power of ten cannot decide, so the general reader divides
+// by words. d × 2^65 or d × 2^66 is (5^28 - 1) / 2 - 2 or (5^28 + 1) / 2 + 2 modulo 5^28. The
+// nineteen-digit one's double lies clear of a tie of two doubles, which the fast path reads off
+// the product's top word whichever way the rounding to extended goes.
 TEST_F(RealRead, QuotientsBeyondTheExactPowersTooNearATieAgreeWithTheReference) {
-  const char* const tokens[] = {
-      "16776660708072645955e-28",   // below a tie
-      "-12285745365927896802e-28",  // above a tie
-      "6142872682963948401e-28",    // above a tie, nineteen digits
-      "0.0000000006142872682963948401",
+  const struct {
+    const char* token;
+    rtl::ReadPath path;
+  } cases[] = {
+      {"16776660708072645955e-28", rtl::ReadPath::kExactArithmetic},   // below a tie
+      {"-12285745365927896802e-28", rtl::ReadPath::kExactArithmetic},  // above a tie
+      {"6142872682963948401e-28", rtl::ReadPath::kTruncated},  // above a tie, nineteen digits
+      {"0.0000000006142872682963948401", rtl::ReadPath::kTruncated},
   };
-  for (const char* token : tokens) {
-    EXPECT_TRUE(Agrees(token)) << token;
-    // The product cannot decide, so no way may take its rounding, the one that rounds straight
-    // to double included: a wrong rounding to extended here would mostly not show in the double.
-    const std::string_view text = token;
+  for (const auto& c : cases) {
+    EXPECT_TRUE(Agrees(c.token)) << c.token;
+    // Where the product cannot decide, no way may take its rounding, the one that rounds
+    // straight to double included: a wrong rounding to extended here would mostly not show in
+    // the double.
+    const std::string_view text = c.token;
     rtl::NumberToken parsed;
     ASSERT_EQ(
         rtl::ParseNumberToken(reinterpret_cast<const uint8_t*>(text.data()), text.size(), &parsed),
         TokenError::kNone);
     rtl::ReadPath path;
     rtl::DecimalToDoubleTraced(parsed, &path);
-    EXPECT_EQ(path, rtl::ReadPath::kExactArithmetic) << token;
+    EXPECT_EQ(path, c.path) << c.token;
+  }
+}
+
+// Products by a truncated power of ten (kPow5Max < |k|) whose bits below the double's last place,
+// rounded to extended, lie at or beside a tie of two doubles or a whole double: where the fast
+// path cannot read the double off the top word of the product and takes its lower words. Each
+// token is d × 10^k, d the 63-bit integer nearest (D × 2^11 + 1024 or + 2048) × 2^e / 10^k and a
+// few units beside it; the low 11 bits of its value rounded to 64 bits are counted, so that the
+// test shows it reached every residue of the edges.
+TEST_F(RealRead, TruncatedProductsBesideATieOrAWholeDoubleAgreeWithTheReference) {
+  std::mt19937_64 rng(0x5EED0009);
+  int hits[2048] = {};
+  constexpr int kLeast = -100000;  // no floor on the exponent of RoundFraction
+  for (const int k :
+       {-325, -300, -200, -120, -60, -45, -29, -28, 28, 29, 45, 60, 120, 200, 280, 289}) {
+    const real_read_ref::Big& power = real_read_ref::PowerOfTen(k < 0 ? -k : k);
+    for (int i = 0; i < 60 && failures_ < 20; ++i) {
+      const uint64_t double_sig = (uint64_t{1} << 52) | (rng() >> 12);
+      for (const uint32_t offset : {1024u, 2048u}) {
+        real_read_ref::Big target(double_sig);
+        target.ShiftLeft(11).AddSmall(offset);
+        const uint64_t center =
+            k > 0 ? real_read_ref::RoundFraction(target, power, 63, kLeast).sig
+                  : real_read_ref::RoundFraction(Multiply(target, power), real_read_ref::Big(1), 63,
+                                                 kLeast)
+                        .sig;
+        for (int d = -6; d <= 6; ++d) {
+          const uint64_t digits = center + static_cast<uint64_t>(d);
+          const real_read_ref::Big value(digits);
+          const uint64_t rounded =
+              k > 0 ? real_read_ref::RoundFraction(Multiply(value, power), real_read_ref::Big(1),
+                                                   64, kLeast)
+                          .sig
+                    : real_read_ref::RoundFraction(value, power, 64, kLeast).sig;
+          ++hits[rounded & 0x7FF];
+          std::string token = rng() % 2 ? "-" : "";
+          token += std::to_string(digits) + "e" + std::to_string(k);
+          Agrees(token);
+        }
+      }
+    }
+  }
+  for (const int residue : {0, 1, 2, 1020, 1021, 1022, 1023, 1024, 1025, 1026, 2045, 2046, 2047}) {
+    EXPECT_GT(hits[residue], 0) << "no product ends in " << residue;
   }
 }
 
@@ -931,6 +982,23 @@ TEST_F(RealRead, MultiwordScalingIsExactAcrossTheTable) {
 // The tokens the one-word reader takes, and those it leaves to the general one: a sign, digits and
 // at most one point, 8 bytes at most. (A token it leaves still reads right, so only this tells
 // whether the short ones take the short way.)
+// The word test of the one-pass reading: every byte value at each of the eight places of a word
+// of digits (0x80 and above among them, which carry when 0x76 is added) told apart from digits.
+TEST(RealReadShort, AWordIsAllDigitsOnlyWhereEveryByteIsOne) {
+  for (int place = 0; place < 8; ++place) {
+    for (int byte = 0; byte < 256; ++byte) {
+      uint8_t text[8];
+      std::memset(text, '7', sizeof text);
+      text[place] = static_cast<uint8_t>(byte);
+      uint64_t chunk;
+      std::memcpy(&chunk, text, sizeof chunk);
+      EXPECT_EQ(rtl::reader::AllDigitValues(chunk ^ rtl::reader::EachByte('0')),
+                byte >= '0' && byte <= '9')
+          << "byte " << byte << " at " << place;
+    }
+  }
+}
+
 TEST(RealReadShort, TheShortFormIsReadAsOneWord) {
   const struct {
     const char* token;

@@ -88,6 +88,18 @@ uint64_t ScaleSmallNearEdge(bool sign, uint64_t sig, int32_t e2, int32_t k, Read
   return ext::RoundPackToDoubleBits(z.sign(), z.exp(), z.sig(), false);
 }
 
+// The truncated product's three words, and both roundings in one step where the double is normal;
+// everything else through the extended value.
+uint64_t TruncatedNearEdge(bool sign, uint64_t sig, int32_t e2, int32_t k, ReadPath* path) {
+  const TruncatedProduct product = TimesTruncatedPow10(sig, e2, k);
+  if (TruncatedExtraDecides(product.extra) && DoubleIsNormal(product.e)) {
+    Note(path, ReadPath::kTruncated);
+    return RoundTwiceToDoubleBits(sign, product.e, product.hi, product.extra, true);
+  }
+  const Extended z = Scale(sign, sig, e2, k, path);
+  return ext::RoundPackToDoubleBits(z.sign(), z.exp(), z.sig(), false);
+}
+
 // DecimalToDouble for every token the fast path leaves.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity): the digits' integer, then the scale
 double DecimalToDoubleAny(const NumberToken& token, ReadPath* path) {

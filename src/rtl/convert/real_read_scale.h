@@ -307,6 +307,35 @@ inline Extended Scale(bool sign, uint64_t sig, int32_t e2, int32_t k, ReadPath* 
   return ScaleWords(sign, sig, e2, k);
 }
 
+// The bits of the double nearest sig × 2^e2 × 10^k rounded to extended, sig normalized and
+// kPow5Max < |k|, kExp10Zero < k < kExp10Overflow, for the tokens TruncatedToDoubleBits leaves:
+// out of line, so that its rare work costs the inline path no registers.
+uint64_t TruncatedNearEdge(bool sign, uint64_t sig, int32_t e2, int32_t k, ReadPath* path);
+
+// The same for every such k, from the product of sig and the high word of the truncated power
+// alone. For |k| > kPow5Max no value sig × 10^k fits 64 bits (5^28 > 2^64, and 5^28 divides no
+// sig < 10^19), so both roundings are inexact. The product lies below sig × 10^k by less than
+// 2^64 of its lowest units; normalized, hi lies below the exact value's top 64 bits by less than
+// 3 units of its last place, so that the value rounded to extended is hi to hi + 3. With
+// q == hi & 0x7FF, the bits below the double's last place, q <= 0x3FC then rounds down to double
+// whatever the extended rounding did, and q >= 0x401 up (from 0x800 on through a carry into the
+// double's last place); only q in [0x3FD, 0x400] needs the bits below hi, and a double that is not
+// normal or lies in the largest binade the whole rounding.
+inline uint64_t TruncatedToDoubleBits(bool sign, uint64_t sig, int32_t e2, int32_t k,
+                                      ReadPath* path) {
+  const uint128 product = Mul64To128(sig, pow10::Pow10Sig(k).hi);  // in [2^126, 2^128)
+  const uint64_t top = High64(product);
+  const int shift = static_cast<int>(top >> 63) ^ 1;
+  const uint64_t hi = (top << shift) | ((Low64(product) >> 63) & static_cast<uint64_t>(shift));
+  const int32_t e = e2 + pow10::Pow10Exp(k) - shift + 64;  // the value is (hi × 2^64) × 2^e
+  const uint64_t q = hi & 0x7FF;
+  if (q - 0x3FD > 3 && DoubleIsNormal(e)) {
+    Note(path, ReadPath::kTruncated);
+    return ext::RoundPackDecidedToDoubleBits(sign, DoubleExp(e), hi >> 11, q > 0x400 ? 1 : 0);
+  }
+  return TruncatedNearEdge(sign, sig, e2, k, path);
+}
+
 // head × 10^k, head the nonzero integer of up to 19 digits (exact in 64 bits) and
 // kExp10Zero < k < kExp10Overflow: the fast path. Both roundings take their inline common case
 // unless the double is subnormal. Inlined whole into every reader: as a call, the registers it
@@ -316,16 +345,7 @@ RTL_ALWAYS_INLINE double ScaleHead(bool negative, uint64_t head, int32_t k, Read
   if (k >= -kPow5Max && k <= kPow5Max) {
     return rtl::BitCast<double>(ScaleSmallToDoubleBits(negative, head << shift, -shift, k, path));
   }
-  // The truncated product as in ScaleTruncated, and both roundings in one step where the
-  // double is normal; everything else through the extended value.
-  const TruncatedProduct product = TimesTruncatedPow10(head << shift, -shift, k);
-  if (TruncatedExtraDecides(product.extra) && DoubleIsNormal(product.e)) {
-    Note(path, ReadPath::kTruncated);
-    return rtl::BitCast<double>(
-        RoundTwiceToDoubleBits(negative, product.e, product.hi, product.extra, true));
-  }
-  const Extended z = Scale(negative, head << shift, -shift, k, path);
-  return rtl::BitCast<double>(ext::RoundPackToDoubleBits(z.sign(), z.exp(), z.sig(), false));
+  return rtl::BitCast<double>(TruncatedToDoubleBits(negative, head << shift, -shift, k, path));
 }
 
 // Whether a token's power of ten has a product: from kExp10Zero and kExp10Overflow on the

@@ -72,6 +72,14 @@ inline bool AllDigits(uint64_t chunk) {
          ((chunk + EachByte(0x06)) & EachByte(0xF0)) == EachByte('0');
 }
 
+// Whether all eight bytes of x (a chunk with '0' taken off each byte by ^) are digit values: each
+// at most 9. One test: a byte up to 9 plus 0x76 stays below 0x80 and carries nothing; one from 10
+// to 0x7F reaches 0x80; one from 0x80 has the bit already. Only a byte that shows up itself can
+// carry into the next, so the lowest byte above 9 always shows.
+inline bool AllDigitValues(uint64_t x) {
+  return (((x + EachByte(0x76)) | x) & EachByte(0x80)) == 0;
+}
+
 // ---- The short token -----------------------------------------------------------------------
 
 // The first `length` bytes at text (1 to 8 of them) as one word, the first in the lowest byte
@@ -152,17 +160,19 @@ inline bool ParseShort(const uint8_t* text, std::size_t length, NumberToken* tok
 // ---- The token of up to 19 significant digits ----------------------------------------------
 
 // The run of digits at p: *head becomes *head × 10^n plus the run's integer, modulo 2^64, n its
-// length; returns its end. Eight digits at a time while eight bytes are digits, then one at a
-// time: branches on the bytes, which the processor predicts for runs of like lengths, so that
-// the loads after the run need not wait for its end to be computed. On a little-endian machine
-// only, as EightDigits reads a word.
-inline const uint8_t* ReadDigitRun(const uint8_t* p, const uint8_t* end, uint64_t* head) {
+// length; returns its end. From no_word on, no whole word lies before end. Eight digits at a time
+// while eight bytes are digits, then one at a time: branches on the bytes, which the processor
+// predicts for runs of like lengths, so that the loads after the run need not wait for its end to
+// be computed. On a little-endian machine only, as EightDigits reads a word.
+inline const uint8_t* ReadDigitRun(const uint8_t* p, const uint8_t* end, const uint8_t* no_word,
+                                   uint64_t* head) {
   uint64_t h = *head;
-  while (end - p >= 8) {
+  while (p < no_word) {
     uint64_t chunk;
     std::memcpy(&chunk, p, sizeof chunk);
-    if (!AllDigits(chunk)) break;
-    h = h * 100000000 + EightDigits(chunk ^ EachByte('0'));
+    const uint64_t values = chunk ^ EachByte('0');
+    if (!AllDigitValues(values)) break;
+    h = h * 100000000 + EightDigits(values);
     p += 8;
   }
   for (; p != end; ++p) {
@@ -224,18 +234,21 @@ inline bool ReadHeadToken(const uint8_t* text, std::size_t length, HeadToken* to
   if (std::endian::native != std::endian::little || length - 1 >= kMaxTokenLength) return false;
   const uint8_t* p = text;
   const uint8_t* const end = text + length;
+  // From no_word on no whole word lies before end (none does where the token is shorter than one):
+  // each run then compares once a word, not a length.
+  const uint8_t* const no_word = text + (length >= 8 ? length - 7 : 0);
   token->negative = *p == '-';
   if (*p == '-' || *p == '+') {
     if (++p == end) return false;  // a lone sign
   }
   const uint8_t* const digits = p;
   uint64_t head = 0;
-  p = ReadDigitRun(p, end, &head);
+  p = ReadDigitRun(p, end, no_word, &head);
   int count = static_cast<int>(p - digits);  // every digit, leading zeros included
   int fraction = 0;
   if (p != end && *p == '.') {
     const uint8_t* const first = ++p;
-    p = ReadDigitRun(p, end, &head);
+    p = ReadDigitRun(p, end, no_word, &head);
     fraction = static_cast<int>(p - first);
     count += fraction;
   }
