@@ -218,7 +218,8 @@ RTL_ALWAYS_INLINE char* WriteFixed(Expansion e, int decimals, char* p) {
   }
   // The last `fraction` digits lie after the point, the others (at least a 0) before it.
   const int fraction = -e.exp10;
-  const int count = e.digits == 0 ? 1 : CountDigits64(e.digits);
+  // digits | 1 has the digits' count, and 1 for none: no branch on a value that rounds to zero.
+  const int count = CountDigits64(e.digits | 1);
   const int integer_digits = count > fraction ? count - fraction : 1;
   char* const point = p + integer_digits;
   const uint64_t integer_part = WriteLastDigits(e.digits, fraction, point + 1 + fraction);
@@ -399,7 +400,9 @@ std::size_t FormatReal(double value, int decimals, char* out) {
     // The integer part is one digit and the lengths hardly vary: WriteFixed's few instructions
     // serve best.
     const Expansion expansion = sig == 0 ? Expansion{0, 0} : ExpandBelow16(sig, exp);
-    if (negative) *p++ = '-';
+    // The sign without a branch: the text overwrites the '-' of a positive value.
+    *p = '-';
+    p += static_cast<int>(negative);
     return static_cast<std::size_t>(WriteFixed(RoundAtPlace(expansion, -decimals), decimals, p) -
                                     out);
   }
