@@ -66,8 +66,8 @@ class Extended {
 // calls: inlined into a caller's loop, their 128-bit steps cost more than the call.
 RTL_NO_MERGE Extended operator+(Extended a, Extended b);
 RTL_NO_MERGE Extended operator-(Extended a, Extended b);
-inline Extended operator*(Extended a, Extended b);
-inline Extended operator/(Extended a, Extended b);
+RTL_ALWAYS_INLINE Extended operator*(Extended a, Extended b);
+RTL_ALWAYS_INLINE Extended operator/(Extended a, Extended b);
 // Sign change, exact; never faults, NaNs included.
 Extended operator-(Extended a);
 
@@ -84,7 +84,7 @@ RTL_NO_MERGE bool operator>=(Extended a, Extended b);
 // does: a result below the normal range becomes a subnormal or zero silently; a finite value that
 // rounds beyond the largest double raises overflow (masked: an infinity). NaNs stay NaN (a
 // signaling one raises invalid); infinities stay infinite. Inline, as the operations above.
-inline double ToDouble(Extended a);
+RTL_ALWAYS_INLINE double ToDouble(Extended a);
 
 // The cosine, within one unit in the last place of the 64-bit significand, for every finite
 // argument below 2^63 in magnitude. Infinities and arguments from 2^63 up raise invalid (masked:

@@ -97,11 +97,13 @@ inline double CommonToDouble(Extended a) {
 namespace rtl {
 
 // Each operation's common case can raise inexact at most, which is never unmasked: it needs no
-// fault check. Every other case calls the whole operation out of line, which checks.
+// fault check. Every other case calls the whole operation out of line, which checks. Always
+// inlined, unoptimized builds too: the call's return address, the fault's site, must lie in the
+// caller's statement.
 
 // A product or quotient of normal operands whose exponent lies below the top binade rounds
 // normal and finite.
-inline Extended operator*(Extended a, Extended b) {
+RTL_ALWAYS_INLINE Extended operator*(Extended a, Extended b) {
   if (ext::IsNormalFinite(a) && ext::IsNormalFinite(b)) [[likely]] {
     const ext::Wide z = ext::MulFinite({a.exp(), a.sig()}, {b.exp(), b.sig()});
     if (ext::IsBelowTopBinade(z.exp)) [[likely]]
@@ -110,7 +112,7 @@ inline Extended operator*(Extended a, Extended b) {
   return ext::CheckedMul(a, b);
 }
 
-inline Extended operator/(Extended a, Extended b) {
+RTL_ALWAYS_INLINE Extended operator/(Extended a, Extended b) {
   if (ext::IsNormalFinite(a) && ext::IsNormalFinite(b)) [[likely]] {
     const ext::Quotient z = ext::DivFinite({a.exp(), a.sig()}, {b.exp(), b.sig()});
     if (ext::IsBelowTopBinade(z.exp)) [[likely]]
@@ -120,7 +122,7 @@ inline Extended operator/(Extended a, Extended b) {
   return ext::CheckedDiv(a, b);
 }
 
-inline double ToDouble(Extended a) {
+RTL_ALWAYS_INLINE double ToDouble(Extended a) {
   if (ext::IsCommonToDouble(a)) [[likely]]
     return ext::CommonToDouble(a);
   return ext::CheckedToDouble(a);
