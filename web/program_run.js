@@ -15,9 +15,23 @@
 
 const loading = new Map();  // program name -> the promise of its factory
 
+// Resolves once the page has painted (the frame after the one being drawn has begun), or after
+// 200 ms where nothing is painted (a tab in the background has no frames): a program's script,
+// the page's largest file, is asked for only then, so that its download never competes with the
+// page's first paint.
+function afterPaint() {
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, 200);
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      clearTimeout(timer);
+      resolve();
+    }));
+  });
+}
+
 function factoryOf(name) {
   if (!loading.has(name)) {
-    loading.set(name, new Promise((resolve, reject) => {
+    loading.set(name, afterPaint().then(() => new Promise((resolve, reject) => {
       const script = document.createElement('script');
       script.src = name + '.js';
       script.addEventListener('load', () => resolve(globalThis[name + 'Program']));
@@ -27,7 +41,7 @@ function factoryOf(name) {
         reject(new Error(name + '.js could not be loaded'));
       });
       document.body.appendChild(script);
-    }));
+    })));
   }
   return loading.get(name);
 }
