@@ -11,7 +11,7 @@
 const fs = require('fs');
 const path = require('path');
 
-const {open, sleep} = require('./chromium.js');
+const {open, sleep, kPatienceMs} = require('./chromium.js');
 const cases = require('./cases_file.js');
 
 const [siteDir, chromium] = process.argv.slice(2);
@@ -19,8 +19,6 @@ if (!siteDir || !chromium) {
   console.error('usage: node browser_test.js SITE-DIR CHROMIUM');
   process.exit(2);
 }
-
-const kPatienceMs = 30000;
 
 // ---- The dialogues, from the cases files ---------------------------------------------------
 
@@ -86,10 +84,7 @@ async function main() {
     page.close().then(() => process.exit(1));
   }, 8 * kPatienceMs);
   try {
-    const {send, evaluate} = page;
-    // '' while a page is still on its way in (a navigation not awaited leaves no screen yet).
-    const screenText = async () =>
-      (await evaluate("document.getElementById('screen')?.textContent")) ?? '';
+    const {send, evaluate, screenText, awaitText} = page;
     const byId = (id, what) => evaluate(`document.getElementById('${id}').${what}`);
     // A difference, with the end of long texts.
     const tail = (value) => {
@@ -105,17 +100,6 @@ async function main() {
       if (!ok) failures.push(what + (detail === '' ? '' : ':\n  ' + detail));
     };
 
-    // Waits until the console's text satisfies `predicate`; returns it.
-    const awaitText = async (what, predicate) => {
-      const start = Date.now();
-      let text = '';
-      while (Date.now() - start < kPatienceMs) {
-        text = await screenText();
-        if (predicate(text)) return text;
-        await sleep(20);
-      }
-      throw new Error('waited in vain for ' + what + '; the console shows:\n' + text.slice(-3000));
-    };
     // The console's text from `mark` on (a length of it taken before), once it ends with `tail`.
     const awaitSince = async (what, mark, tail) =>
       (await awaitText(what, (t) => t.slice(mark).endsWith(tail))).slice(mark);
@@ -858,8 +842,7 @@ async function main() {
     // the back-forward cache as it was left: the focus on the link that was followed.
     const cachedPage = await open(siteDir, chromium, {cached: true});
     try {
-      const text = async () => (await cachedPage.evaluate(
-          "document.getElementById('screen')?.textContent")) ?? '';
+      const text = cachedPage.screenText;
       const until = async (what, predicate) => {
         for (let i = 0; i < kPatienceMs / 20 && !predicate(await text()); ++i) await sleep(20);
         expect(what, predicate(await text()), (await text()).slice(-200));

@@ -24,6 +24,8 @@ const kTypes = {
 // registered: served only to a test that asks for it (`worker`), so that every other test sees
 // each file the page asks for come from the server, when it asks for it.
 const kWorker = 'service_worker.js';
+// How long a test waits for the page to show what it expects.
+const kPatienceMs = 30000;
 
 // Files of the site folder only: a path that leaves it, or names anything else, is not found.
 // Each reply says not to keep it (so that a reload reads the build's files), unless `cached`;
@@ -197,12 +199,36 @@ async function open(siteDir, chromium,
       await loaded;
     };
     const event = (method) => cdp.event(method, sessionId);
-    return {send, evaluate, key, navigate, event, close, stopServer, served, origin,
-            profile: userDataDir, errors: cdp.errors};
+    // The console's text; '' while a page is still on its way in (a navigation not awaited
+    // leaves no screen yet).
+    const screenText = async () =>
+      (await evaluate("document.getElementById('screen')?.textContent")) ?? '';
+    // Waits until the console's text satisfies `predicate`; returns it.
+    const awaitText = async (what, predicate) => {
+      const start = Date.now();
+      let text = '';
+      while (Date.now() - start < kPatienceMs) {
+        text = await screenText();
+        if (predicate(text)) return text;
+        await sleep(20);
+      }
+      throw new Error('waited in vain for ' + what + '; the console shows:\n' + text.slice(-3000));
+    };
+    // Waits until the page's JavaScript `expression` is true.
+    const awaitTrue = async (what, expression) => {
+      const start = Date.now();
+      while (Date.now() - start < kPatienceMs) {
+        if (await evaluate(expression)) return;
+        await sleep(50);
+      }
+      throw new Error('waited in vain for ' + what);
+    };
+    return {send, evaluate, key, navigate, event, screenText, awaitText, awaitTrue, close,
+            stopServer, served, origin, profile: userDataDir, errors: cdp.errors};
   } catch (error) {
     await close();
     throw error;
   }
 }
 
-module.exports = {open, sleep};
+module.exports = {open, sleep, kPatienceMs};

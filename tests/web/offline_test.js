@@ -18,7 +18,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
-const {open, sleep} = require('./chromium.js');
+const {open, sleep, kPatienceMs} = require('./chromium.js');
 const cases = require('./cases_file.js');
 
 const [siteArg, chromium, cmake] = process.argv.slice(2);
@@ -27,7 +27,6 @@ if (!siteArg || !chromium || !cmake) {
   process.exit(2);
 }
 
-const kPatienceMs = 30000;
 const kSource = path.join(__dirname, '..', '..');
 const kWorker = 'service_worker.js';
 
@@ -78,27 +77,7 @@ async function main() {
     page.close().then(() => process.exit(1));
   }, 6 * kPatienceMs);
   try {
-    const {send, evaluate} = page;
-    const screenText = async () =>
-      (await evaluate("document.getElementById('screen')?.textContent")) ?? '';
-    const awaitText = async (what, predicate) => {
-      const start = Date.now();
-      let text = '';
-      while (Date.now() - start < kPatienceMs) {
-        text = await screenText();
-        if (predicate(text)) return text;
-        await sleep(20);
-      }
-      throw new Error('waited in vain for ' + what + '; the console shows:\n' + text.slice(-3000));
-    };
-    const awaitTrue = async (what, expression) => {
-      const start = Date.now();
-      while (Date.now() - start < kPatienceMs) {
-        if (await evaluate(expression)) return;
-        await sleep(50);
-      }
-      throw new Error('waited in vain for ' + what);
-    };
+    const {send, evaluate, awaitText, awaitTrue} = page;
     const typeLine = async (text) => {
       for (const c of text) {
         await page.key({key: c, code: 'Digit' + c, text: c, unmodifiedText: c,
