@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "extended_operands.h"
 #include "extended_values.h"
 #include "rtl/base/errors.h"
 #include "rtl/extended/extended.h"
@@ -44,17 +45,7 @@ constexpr Extended kDefaultNaN = Extended::FromBits(0xFFFF, 0xC000000000000000u)
 using test::Hex;
 
 // Every fault masked, so that default results can be compared; restored afterwards.
-class CosTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SetFloatMask(kFloatAllFaults);
-    ClearFloatStatus();
-  }
-  void TearDown() override {
-    SetFloatMask(kFloatDefaultMask);
-    ClearFloatStatus();
-  }
-};
+class CosTest : public test::MaskedComparisonTest {};
 
 // A random finite positive extended value with a normalized significand and unbiased exponent
 // drawn from [min_exp, max_exp].

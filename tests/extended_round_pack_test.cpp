@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "extended_operands.h"
 #include "rtl/base/formats.h"
 #include "rtl/base/uint128.h"
 #include "rtl/extended/extended.h"
@@ -18,19 +19,9 @@ namespace {
 
 constexpr uint64_t kTop = 0x8000000000000000u;
 
-class RoundPackVariantTest : public testing::Test {
- protected:
-  // Every fault masked, so that the general routines' overflow and underflow give their default
-  // results and flags, as the variants' continuations do.
-  void SetUp() override {
-    SetFloatMask(kFloatAllFaults);
-    ClearFloatStatus();
-  }
-  void TearDown() override {
-    SetFloatMask(kFloatDefaultMask);
-    ClearFloatStatus();
-  }
-};
+// Every fault masked, so that the general routines' overflow and underflow give their default
+// results and flags, as the variants' continuations do.
+class RoundPackVariantTest : public test::MaskedComparisonTest {};
 
 // The result of f and the flags it raised from a clear status.
 template <class F>

@@ -24,14 +24,19 @@ inline constexpr int kRandomCases = 1'000'000;
 #endif
 
 // The fixture of a comparison with a reference that computes with every fault masked: the test
-// runs so too, and the mask is put back after it (also after a skip in a derived SetUp).
+// runs so too, from a clear status, and the mask is put back and the status cleared after it
+// (also after a skip in a derived SetUp).
 class MaskedComparisonTest : public testing::Test {
  protected:
   void SetUp() override {
     saved_mask_ = GetFloatMask();
     SetFloatMask(kFloatAllFaults);
+    ClearFloatStatus();
   }
-  void TearDown() override { SetFloatMask(saved_mask_); }
+  void TearDown() override {
+    SetFloatMask(saved_mask_);
+    ClearFloatStatus();
+  }
 
  private:
   unsigned saved_mask_ = 0;
