@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/read_all.h"
+
 namespace rtl_test {
 
 // CP866 text as a UTF-8 terminal shows it, by the C library's converter (not the run-time's own
@@ -214,14 +216,7 @@ class PtySession {
   }
 
   // With pipes: everything the program wrote to its standard output, once it has closed it.
-  std::string Piped() {
-    std::string all;
-    char bytes[512];
-    ssize_t count;
-    while ((count = read(piped_fd_, bytes, sizeof bytes)) > 0)
-      all.append(bytes, static_cast<std::size_t>(count));
-    return all;
-  }
+  std::string Piped() { return ReadAll(piped_fd_); }
 
  private:
   enum class Blocked { kInRead, kElsewhere, kUnknown };
